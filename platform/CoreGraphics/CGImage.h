@@ -1,0 +1,54 @@
+#pragma once
+// An immutable bitmap: 8 bits per component, four components per pixel in memory order
+// R, G, B, A, alpha premultiplied ("premultiplied last": the fourth byte is alpha). Opaque
+// images carry alpha 255. Rows are `bytesPerRow` apart, top row first.
+//
+// Images share their pixels: copying a Ref or re-tagging an image never copies or touches the
+// bits. Width or height 0 is not an image: create() refuses it.
+#include <ObjC/Ref.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+enum class CGImageAlphaInfo {
+    PremultipliedLast = 1, // RGBA, premultiplied
+    NoneSkipLast = 5,      // RGBX, the fourth byte ignored (reads as opaque)
+};
+
+class CGImage {
+public:
+    using Pixels = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+    // Null for a zero or negative size, or a buffer smaller than bytesPerRow * height.
+    static Ref<CGImage> create(std::size_t width, std::size_t height, std::size_t bytesPerRow, Pixels pixels,
+        CGImageAlphaInfo alpha = CGImageAlphaInfo::PremultipliedLast);
+    // Tightly packed (bytesPerRow = 4 * width), taking the buffer.
+    static Ref<CGImage> create(std::size_t width, std::size_t height, std::vector<std::uint8_t> rgba,
+        CGImageAlphaInfo alpha = CGImageAlphaInfo::PremultipliedLast);
+
+    std::size_t width() const { return m_width; }
+    std::size_t height() const { return m_height; }
+    std::size_t bytesPerRow() const { return m_bytesPerRow; }
+    std::size_t bitsPerComponent() const { return 8; }
+    std::size_t bitsPerPixel() const { return 32; }
+    CGImageAlphaInfo alphaInfo() const { return m_alpha; }
+    const Pixels& pixels() const { return m_pixels; }
+    const std::uint8_t* row(std::size_t y) const { return m_pixels->data() + y * m_bytesPerRow; }
+    // The four bytes of pixel (x, y), top-left origin.
+    const std::uint8_t* pixel(std::size_t x, std::size_t y) const { return row(y) + 4 * x; }
+
+    CGImage(std::size_t width, std::size_t height, std::size_t bytesPerRow, Pixels pixels, CGImageAlphaInfo alpha);
+
+private:
+    std::size_t m_width;
+    std::size_t m_height;
+    std::size_t m_bytesPerRow;
+    Pixels m_pixels;
+    CGImageAlphaInfo m_alpha;
+};
+
+using CGImageRef = Ref<CGImage>;
+inline std::size_t CGImageGetWidth(const CGImageRef& image) { return image ? image->width() : 0; }
+inline std::size_t CGImageGetHeight(const CGImageRef& image) { return image ? image->height() : 0; }

@@ -1,0 +1,17 @@
+#pragma once
+// Waiting for conditions instead of sleeping, for tests and the scenario runner (main thread).
+//
+// runUntil: iterates the main loop (without moving the manual clock) until `condition` holds,
+// giving background queues real time to deliver. Returns false - it never hangs - once
+// `watchdogSeconds` of real time have passed. On the real clock it simply runs the loop.
+//
+// runUntilIdle: the same, until the main queue is empty, no timer is due now and every queue
+// made with DispatchQueue::make() and the global queue are idle.
+#include <functional>
+
+namespace Dispatch {
+
+bool runUntil(const std::function<bool()>& condition, double watchdogSeconds = 10.0);
+bool runUntilIdle(double watchdogSeconds = 10.0);
+
+} // namespace Dispatch
