@@ -101,7 +101,7 @@ R msgSend(id self, std::string_view selector, Args... args)
     return msgSend<R, Args...>(self, sel_registerName(selector), args...);
 }
 
-template<class T, class R = void, class... Args>
+template<class R = void, class T, class... Args>
 R msgSend(const std::shared_ptr<T>& self, std::string_view selector, Args... args)
 {
     return msgSend<R, Args...>(static_cast<id>(self.get()), sel_registerName(selector), args...);
@@ -138,6 +138,18 @@ struct MemberIMP<Member> {
     static R call(id self, SEL, Args... args) { return (static_cast<const C*>(self)->*Member)(args...); }
 };
 
+// The factory class_createInstance uses: a default-constructed, owned instance, or none for an
+// abstract or not default-constructible class. (A template, so the discarded branch is never
+// instantiated.)
+template<class T>
+Factory factoryFor()
+{
+    if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>)
+        return [] { return std::static_pointer_cast<NSObject>(std::make_shared<T>()); };
+    else
+        return nullptr;
+}
+
 template<auto Member>
 bool addMember(Class cls, std::string_view selector)
 {
@@ -154,10 +166,7 @@ bool addMember(Class cls, std::string_view selector)
     static Class classObject()                                                                    \
     {                                                                                             \
         static Class cls = [] {                                                                   \
-            objc::Factory factory = nullptr;                                                      \
-            if constexpr (std::is_default_constructible_v<Name> && !std::is_abstract_v<Name>)     \
-                factory = [] { return std::static_pointer_cast<NSObject>(std::make_shared<Name>()); }; \
-            Class c = objc::registerClass(#Name, Super::classObject(), factory);                  \
+            Class c = objc::registerClass(#Name, Super::classObject(), objc::factoryFor<Name>());  \
             Register;                                                                             \
             return c;                                                                             \
         }();                                                                                      \

@@ -194,7 +194,7 @@ TEST_F(RuntimeTest, EncodingsCompareWithoutOffsetsAndFields)
 TEST_F(RuntimeTest, ACallWithTheWrongSignatureStops)
 {
     auto dog = make<Dog>();
-    EXPECT_DEATH(objc::msgSend<void, Ref<NSObject>>(dog.get(), sel_registerName("speak:"), nullptr), "sent with signature");
+    EXPECT_DEATH((objc::msgSend<void, Ref<NSObject>>(dog.get(), sel_registerName("speak:"), nullptr)), "sent with signature");
     EXPECT_DEATH(objc::msgSend(dog, "fly"), "unrecognized selector");
 }
 
