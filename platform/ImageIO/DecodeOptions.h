@@ -1,0 +1,30 @@
+#pragma once
+// What a decode may cost and what it reports besides the pixels. Shared by every codec.
+#include <ImageIO/ImageFormat.h>
+#include <ImageIO/ImageOrientation.h>
+
+#include <CoreGraphics/CGImage.h>
+
+#include <cstddef>
+
+namespace imageio {
+
+// Whether a JPEG's EXIF orientation tag is read. The camera path tags its photos itself from the
+// orientation tracker and leaves the file's tag unread, as Core Graphics' JPEG decoder does.
+enum class OrientationTag { ignore, read };
+
+struct DecodeOptions {
+    // A header asking for more pixels than this (width * height) is refused before any pixel
+    // memory is allocated. The default is a little over eight 12-megapixel camera frames.
+    std::size_t maxPixels = 100'000'000;
+    OrientationTag orientationTag = OrientationTag::ignore;
+};
+
+struct DecodedImage {
+    Ref<CGImage> image; // never null in a successful result
+    ImageFormat format = ImageFormat::unknown;
+    // The file's tag when it was asked for and present; Up otherwise. The bits are as stored.
+    CGImagePropertyOrientation orientation = CGImagePropertyOrientation::Up;
+};
+
+} // namespace imageio
