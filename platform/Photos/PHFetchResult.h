@@ -1,0 +1,28 @@
+#pragma once
+// The ordered, immutable result of a fetch of assets. An index outside the result (and the
+// first or last object of an empty one) answers null.
+#include <ObjC/NSObject.h>
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+class PHAsset;
+
+class PHFetchResult : public NSObject {
+public:
+    OBJC_CLASS(PHFetchResult, NSObject)
+
+    PHFetchResult() = default;
+    explicit PHFetchResult(std::vector<Ref<PHAsset>> objects) : m_objects(std::move(objects)) { }
+
+    std::size_t count() const { return m_objects.size(); }
+    Ref<PHAsset> firstObject() const { return m_objects.empty() ? nullptr : m_objects.front(); }
+    Ref<PHAsset> lastObject() const { return m_objects.empty() ? nullptr : m_objects.back(); }
+    Ref<PHAsset> objectAtIndex(std::size_t index) const { return index < m_objects.size() ? m_objects[index] : nullptr; }
+    bool containsObject(const Ref<PHAsset>& object) const;
+    void enumerateObjectsUsingBlock(const std::function<void(const Ref<PHAsset>&, std::size_t index, bool* stop)>& block) const;
+
+private:
+    std::vector<Ref<PHAsset>> m_objects;
+};

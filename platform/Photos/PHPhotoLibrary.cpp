@@ -1,0 +1,120 @@
+#include <Photos/PHPhotoLibrary.h>
+
+#include <Photos/LibraryAccess.h>
+#include <Photos/PHAssetChangeRequest.h>
+#include <Photos/PendingChange.h>
+#include <Photos/PrivacyStore.h>
+
+#include <Dispatch/DispatchQueue.h>
+
+
+namespace {
+
+const char* serviceFor(PHAccessLevel level)
+{
+    return level == PHAccessLevel::AddOnly ? "photosAddOnly" : "photos";
+}
+
+PHAuthorizationStatus toPH(PrivacyStore::Status status)
+{
+    return static_cast<PHAuthorizationStatus>(static_cast<long>(status));
+}
+
+// Step 1: the access a change needs, asking when undetermined. Null when granted.
+Ref<NSError> checkAddAccess()
+{
+    switch (PrivacyStore::requestAccess(serviceFor(PHAccessLevel::AddOnly), "photos")) {
+    case PrivacyStore::Status::authorized:
+    case PrivacyStore::Status::limited:
+        return nullptr;
+    case PrivacyStore::Status::restricted:
+        return photos::libraryError(PHPhotosErrorAccessRestricted, "Access to the photo library is restricted on this device.");
+    case PrivacyStore::Status::denied:
+    case PrivacyStore::Status::notDetermined:
+        break;
+    }
+    return photos::libraryError(PHPhotosErrorAccessUserDenied, "The user has denied this app access to the photo library.");
+}
+
+// Steps 2 and 3.
+Ref<NSError> applyChange(const PHPhotoLibrary::ChangeBlock& changeBlock)
+{
+    photos::PendingChange change;
+    {
+        photos::ChangeScope scope(change);
+        if (changeBlock)
+            changeBlock();
+    }
+    std::vector<photos::AssetCreation> creations;
+    for (const auto& request : change.requests) {
+        std::optional<double> date;
+        if (request->creationDate())
+            date = request->creationDate()->timeIntervalSince1970();
+        const std::string& identifier = request->placeholderForCreatedAsset()->localIdentifier();
+        const auto& source = request->source();
+        if (const auto* problem = std::get_if<photos::StoreError>(&source))
+            return photos::libraryError(*problem);
+        if (const auto* url = std::get_if<Ref<NSURL>>(&source)) {
+            auto file = photos::sourceFile(*url);
+            if (!file)
+                return photos::libraryError(file.error());
+            creations.emplace_back(request->kind(), file.value(), identifier, date);
+        } else {
+            creations.emplace_back(request->kind(), std::get<std::vector<std::uint8_t>>(source), identifier, date);
+        }
+    }
+    if (creations.empty())
+        return nullptr;
+    auto store = photos::currentStore();
+    if (!store)
+        return photos::libraryError(store.error());
+    auto done = store.value()->perform(creations);
+    return done ? nullptr : photos::libraryError(done.error());
+}
+
+} // namespace
+
+Ref<PHPhotoLibrary> PHPhotoLibrary::sharedPhotoLibrary()
+{
+    static Ref<PHPhotoLibrary> shared = make<PHPhotoLibrary>();
+    return shared;
+}
+
+PHAuthorizationStatus PHPhotoLibrary::authorizationStatus()
+{
+    const auto status = authorizationStatusForAccessLevel(PHAccessLevel::ReadWrite);
+    return status == PHAuthorizationStatus::Limited ? PHAuthorizationStatus::Authorized : status;
+}
+
+PHAuthorizationStatus PHPhotoLibrary::authorizationStatusForAccessLevel(PHAccessLevel accessLevel)
+{
+    return toPH(PrivacyStore::status(serviceFor(accessLevel)));
+}
+
+void PHPhotoLibrary::requestAuthorization(AuthorizationHandler handler)
+{
+    requestAuthorizationForAccessLevel(PHAccessLevel::ReadWrite, [handler = std::move(handler)](PHAuthorizationStatus status) {
+        if (handler)
+            handler(status == PHAuthorizationStatus::Limited ? PHAuthorizationStatus::Authorized : status);
+    });
+}
+
+void PHPhotoLibrary::requestAuthorizationForAccessLevel(PHAccessLevel accessLevel, AuthorizationHandler handler)
+{
+    DispatchQueue::global()->async([accessLevel, handler = std::move(handler)] {
+        const auto status = toPH(PrivacyStore::requestAccess(serviceFor(accessLevel), "photos"));
+        if (handler)
+            handler(status);
+    });
+}
+
+void PHPhotoLibrary::performChanges(ChangeBlock changeBlock, CompletionHandler completionHandler)
+{
+    DispatchQueue::global()->async([changeBlock = std::move(changeBlock), completionHandler = std::move(completionHandler)] {
+        Ref<NSError> error = checkAddAccess();
+        if (!error)
+            error = applyChange(changeBlock);
+        if (completionHandler)
+            completionHandler(!error, error);
+    });
+}
