@@ -1,0 +1,222 @@
+#include <Foundation/Device.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Device {
+namespace {
+
+constexpr int maxLinks = 32;
+
+struct State {
+    std::mutex lock;
+    std::string root;
+    std::atomic<std::uint64_t> generation { 0 };
+};
+
+State& state()
+{
+    static State* shared = new State;
+    return *shared;
+}
+
+std::vector<std::string> splitComponents(std::string_view path)
+{
+    std::vector<std::string> parts;
+    size_t i = 0;
+    while (i < path.size()) {
+        size_t j = path.find('/', i);
+        if (j == std::string_view::npos)
+            j = path.size();
+        if (j > i)
+            parts.emplace_back(path.substr(i, j - i));
+        i = j + 1;
+    }
+    return parts;
+}
+
+// Applies "." and ".." to `parts` in place; false when ".." climbs above the start.
+bool collapse(std::vector<std::string>& out, const std::vector<std::string>& parts)
+{
+    for (auto& p : parts) {
+        if (p == ".")
+            continue;
+        if (p == "..") {
+            if (out.empty())
+                return false;
+            out.pop_back();
+            continue;
+        }
+        out.push_back(p);
+    }
+    return true;
+}
+
+std::string join(const std::string& base, const std::vector<std::string>& parts)
+{
+    std::string s = base;
+    for (auto& p : parts) {
+        s += '/';
+        s += p;
+    }
+    return s;
+}
+
+std::string hostHome()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        return pw->pw_dir;
+    return "."; // no home at all: the current directory
+
+}
+
+// Lexically absolute host path, without trailing slash ("/" stays "/").
+std::string absoluteHostPath(const std::string& path)
+{
+    std::string full = path;
+    if (full.empty() || full[0] != '/') {
+        char cwd[PATH_MAX];
+        std::string base = getcwd(cwd, sizeof cwd) ? cwd : "/";
+        full = base + "/" + full;
+    }
+    std::vector<std::string> out;
+    collapse(out, splitComponents(full)); // ".." above host "/" stays at "/"
+    return out.empty() ? "/" : join("", out);
+}
+
+bool makeDirectories(const std::string& path)
+{
+    std::string partial;
+    for (auto& p : splitComponents(path)) {
+        partial += "/" + p;
+        if (mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string currentRoot()
+{
+    auto& s = state();
+    std::lock_guard guard(s.lock);
+    if (s.root.empty()) {
+        const char* env = std::getenv("TAVIK_DEVICE");
+        std::string chosen = env && *env ? env : hostHome() + "/.local/share/tavik/device";
+        s.root = absoluteHostPath(chosen);
+        makeDirectories(s.root);
+    }
+    return s.root;
+}
+
+} // namespace
+
+std::string root()
+{
+    return currentRoot();
+}
+
+bool setRoot(const std::string& hostPath)
+{
+    std::string absolute = absoluteHostPath(hostPath);
+    if (!makeDirectories(absolute))
+        return false;
+    auto& s = state();
+    {
+        std::lock_guard guard(s.lock);
+        s.root = absolute;
+    }
+    s.generation.fetch_add(1, std::memory_order_acq_rel);
+    return true;
+}
+
+std::uint64_t rootGeneration()
+{
+    return state().generation.load(std::memory_order_acquire);
+}
+
+std::optional<std::string> normalizePath(std::string_view devicePath)
+{
+    if (devicePath.empty() || devicePath[0] != '/' || devicePath.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    std::vector<std::string> out;
+    if (!collapse(out, splitComponents(devicePath)))
+        return std::nullopt;
+    return out.empty() ? std::string("/") : join("", out);
+}
+
+std::optional<std::string> hostPath(std::string_view devicePath)
+{
+    auto normal = normalizePath(devicePath);
+    if (!normal)
+        return std::nullopt;
+    const std::string base = currentRoot();
+
+    // Walk the components, splicing in link targets as the device would read them.
+    std::deque<std::string> pending;
+    for (auto& p : splitComponents(*normal))
+        pending.push_back(p);
+    std::vector<std::string> resolved;
+    int links = 0;
+    bool missing = false;
+    while (!pending.empty()) {
+        std::string part = std::move(pending.front());
+        pending.pop_front();
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            if (resolved.empty())
+                return std::nullopt;
+            resolved.pop_back();
+            continue;
+        }
+        resolved.push_back(part);
+        if (missing)
+            continue;
+        std::string host = join(base, resolved);
+        struct stat st;
+        if (lstat(host.c_str(), &st) != 0) {
+            missing = true;
+            continue;
+        }
+        if (!S_ISLNK(st.st_mode))
+            continue;
+        if (++links > maxLinks)
+            return std::nullopt;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        ssize_t n = readlink(host.c_str(), target.data(), target.size());
+        if (n < 0 || static_cast<size_t>(n) >= target.size())
+            return std::nullopt;
+        target.resize(static_cast<size_t>(n));
+        resolved.pop_back();
+        if (!target.empty() && target[0] == '/')
+            resolved.clear();
+        auto parts = splitComponents(target);
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+            pending.push_front(*it);
+    }
+    return join(base, resolved);
+}
+
+std::optional<std::string> devicePath(std::string_view hostPath)
+{
+    std::string absolute = absoluteHostPath(std::string(hostPath));
+    std::string base = currentRoot();
+    if (absolute == base)
+        return std::string("/");
+    if (absolute.size() > base.size() && absolute.compare(0, base.size(), base) == 0 && absolute[base.size()] == '/')
+        return absolute.substr(base.size());
+    return std::nullopt;
+}
+
+} // namespace Device

@@ -1,0 +1,32 @@
+#pragma once
+// Private to Foundation: whole-file reads and writes on host paths, and the errors they become.
+// Every write checks the disk-full fault before it changes anything on disk.
+#include <Foundation/NSError.h>
+#include <Foundation/PlistValue.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Foundation::detail {
+
+// 0 or an errno value.
+int readWholeFile(const std::string& hostPath, PlistData& out);
+
+// Atomic: a temporary file in the same folder is written, flushed to disk and renamed over the
+// target; on any failure the temporary file is removed and the target is untouched.
+// Direct: the target is truncated and written in place. `withoutOverwriting` refuses (EEXIST)
+// a target that exists. Returns 0 or an errno value.
+int writeWholeFile(const std::string& hostPath, const std::uint8_t* bytes, size_t length, bool atomic, bool withoutOverwriting = false);
+
+// Writes through `fd`, failing with ENOSPC while the disk-full fault is on.
+int writeAll(int fd, const std::uint8_t* bytes, size_t length);
+
+// The Cocoa file error for an errno value (reading or writing), with the POSIX error beneath.
+Ref<NSError> fileError(int errnum, std::string_view devicePath, bool writing);
+
+// Maps a device path; a refused path stores an invalid-file-name error and gives nothing.
+std::optional<std::string> mapPath(std::string_view devicePath, Ref<NSError>* error, bool writing);
+
+} // namespace Foundation::detail
