@@ -1,0 +1,243 @@
+#include <AVFoundation/media/MovieExporter.h>
+
+#include <AVFoundation/media/ExportQueue.h>
+#include <AVFoundation/media/FrameCompositor.h>
+#include <AVFoundation/media/MovieMuxer.h>
+#include <AVFoundation/media/MovieSource.h>
+#include <AVFoundation/media/VideoEncoder.h>
+
+#include <cmath>
+#include <mutex>
+#include <thread>
+
+using namespace media;
+
+namespace {
+
+// Enough frames in flight to keep both stages busy; each is one picture of the render size.
+constexpr std::size_t queueCapacity = 6;
+
+// The first error of either stage wins; the other stage stops at its next check.
+class ExportFailure {
+public:
+    void set(MediaError error)
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_error)
+            m_error = std::move(error);
+    }
+    std::optional<MediaError> get() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_error;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::optional<MediaError> m_error;
+};
+
+MediaError cancelledError() { return { MediaErrorCode::Cancelled, "the export was cancelled" }; }
+
+} // namespace
+
+MovieExporter::MovieExporter(std::string sourcePath, MovieExportSettings settings)
+    : m_source(std::move(sourcePath))
+    , m_settings(std::move(settings))
+{
+}
+
+MediaResult<MediaTimeRange> MovieExporter::sourceTimeRange(const std::string& sourcePath, const ReadLimits& limits)
+{
+    auto source = MovieSource::open(sourcePath, limits);
+    if (!source)
+        return source.error();
+    return MediaTimeRange { 0, source.value()->info().duration };
+}
+
+MediaStatus MovieExporter::run()
+{
+    const MovieExportSettings& s = m_settings;
+    m_progress = 0;
+    if (!(s.frameDuration > 0) || !std::isfinite(s.frameDuration))
+        return MediaError { MediaErrorCode::InvalidArgument, "frame duration must be positive" };
+
+    auto opened = MovieSource::open(m_source, s.limits, s.decoderThreads);
+    if (!opened)
+        return opened.error();
+    MovieSource& source = *opened.value();
+    if (!source.videoStream() || !source.canDecodeVideo())
+        return MediaError { MediaErrorCode::NoVideoTrack, "the source has no decodable video track" };
+    const VideoTrackInfo& track = source.info().videoTracks.front();
+
+    int width = s.renderWidth, height = s.renderHeight;
+    if (width == 0 && height == 0) {
+        const PixelSize shown = transformedSize(s.sourceTransform, track.width, track.height);
+        width = shown.width, height = shown.height;
+    }
+    const double videoEnd = track.duration > 0 ? track.duration : source.info().duration;
+    const MediaTimeRange range = s.timeRange.value_or(MediaTimeRange { 0, videoEnd });
+    if (!(range.duration > 0) || range.start < 0)
+        return MediaError { MediaErrorCode::InvalidArgument, "the time range is empty" };
+    if (videoEnd > 0 && range.start >= videoEnd)
+        return MediaError { MediaErrorCode::InvalidArgument, "the time range starts after the video ends" };
+
+    auto compositor = FrameCompositor::make(width, height, s.sourceTransform, s.overlay, s.compositor);
+    if (!compositor)
+        return compositor.error();
+
+    auto muxer = MovieMuxer::create(s.outputPath, s.container);
+    if (!muxer)
+        return muxer.error();
+    const AVRational tickBase = av_d2q(s.frameDuration, 1 << 20);
+    const AVRational frameRate = av_inv_q(tickBase);
+    auto encoder = VideoEncoder::create(*muxer.value(), width, height, tickBase, frameRate, s.encoder);
+    if (!encoder)
+        return encoder.error();
+    AVStream* audioIn = s.copyAudio ? source.audioStream() : nullptr;
+    AVStream* audioOut = nullptr;
+    if (audioIn) {
+        auto stream = muxer.value()->addCopiedStream(*audioIn->codecpar, audioIn->time_base);
+        if (!stream)
+            return stream.error();
+        audioOut = stream.value();
+    }
+    if (auto status = muxer.value()->start(); !status)
+        return status;
+
+    const std::int64_t totalTicks = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(range.duration / s.frameDuration - 1e-6)));
+    const AVRational audioBase = audioIn ? audioIn->time_base : AVRational { 1, 1 };
+    const std::int64_t audioShift = audioIn ? static_cast<std::int64_t>(std::llround(range.start / av_q2d(audioBase))) : 0;
+
+    ExportQueue queue(queueCapacity);
+    ExportFailure failure;
+
+    // Second stage: encode and write, in the order the first stage produced.
+    std::thread writer([&] {
+        std::int64_t encoded = 0;
+        while (auto item = queue.pop()) {
+            MediaStatus status;
+            if (item->frame) {
+                status = encoder.value()->encode(*item->frame, item->frame->pts);
+                m_progress = std::min(1.0, static_cast<double>(++encoded) / static_cast<double>(totalTicks));
+            } else {
+                status = muxer.value()->write(*item->packet, audioOut, audioBase);
+            }
+            if (!status) {
+                failure.set(status.error());
+                queue.abort();
+                return;
+            }
+        }
+    });
+
+    // First stage: decode, pick the source frame on screen at each output time, compose.
+    auto produce = [&]() -> MediaStatus {
+        FramePtr current;   // the latest source frame at or before the next output time
+        FramePtr composed;  // `current` composed, when that does not depend on the time
+        FramePtr incoming = makeFrame();
+        PacketPtr packet = makePacket();
+        std::int64_t tick = 0;
+        auto tickTime = [&](std::int64_t n) { return range.start + static_cast<double>(n) * s.frameDuration; };
+
+        auto emit = [&](const AVFrame& picture) -> MediaStatus {
+            FramePtr out;
+            if (composed && !(*compositor)->dependsOnTime()) {
+                out = makeFrame();
+                av_frame_ref(out.get(), composed.get());
+            } else {
+                auto made = (*compositor)->compose(picture, tickTime(tick) - range.start);
+                if (!made)
+                    return made.error();
+                out = std::move(made.value());
+                if (!(*compositor)->dependsOnTime()) {
+                    composed = makeFrame();
+                    av_frame_ref(composed.get(), out.get());
+                }
+            }
+            out->pts = tick++;
+            if (!queue.push({ std::move(out), nullptr }))
+                return failure.get().value_or(cancelledError());
+            return {};
+        };
+
+        if (range.start > 0) {
+            if (auto status = source.seek(range.start); !status)
+                return status;
+        }
+        bool videoDone = false;
+        for (;;) {
+            if (m_cancelled)
+                return cancelledError();
+            if (auto error = failure.get())
+                return *error;
+            auto item = source.read(videoDone ? nullptr : incoming.get(), audioIn ? packet.get() : nullptr);
+            if (!item)
+                return item.error();
+            if (item.value() == MovieSource::Item::End)
+                break;
+            if (item.value() == MovieSource::Item::AudioPacket) {
+                const double start = packet->pts * av_q2d(audioBase);
+                const double end = start + packet->duration * av_q2d(audioBase);
+                // From the start, packets that end at 0 are kept too: they hold the encoder's
+                // priming samples, which the decoder needs and the edit list hides.
+                if ((end > range.start || range.start <= 0) && start < range.end()) {
+                    PacketPtr copy = makePacket();
+                    av_packet_move_ref(copy.get(), packet.get());
+                    if (copy->pts != AV_NOPTS_VALUE)
+                        copy->pts -= audioShift;
+                    if (copy->dts != AV_NOPTS_VALUE)
+                        copy->dts -= audioShift;
+                    if (!queue.push({ nullptr, std::move(copy) }))
+                        return failure.get().value_or(cancelledError());
+                } else if (start >= range.end() && videoDone) {
+                    break;
+                }
+                continue;
+            }
+            const double time = source.frameTime(*incoming);
+            // Output times before this frame show the previous one (or this one, at the start).
+            while (tick < totalTicks && tickTime(tick) < time - 1e-6) {
+                if (auto status = emit(current ? *current : *incoming); !status)
+                    return status;
+            }
+            current = std::move(incoming);
+            composed.reset();
+            incoming = makeFrame();
+            if (tick >= totalTicks) {
+                videoDone = true;
+                if (!audioIn)
+                    break;
+            }
+        }
+        if (!current)
+            return MediaError { MediaErrorCode::NoVideoTrack, "no video frame in the exported range" };
+        while (tick < totalTicks) {
+            if (m_cancelled)
+                return cancelledError();
+            if (auto status = emit(*current); !status)
+                return status;
+        }
+        return {};
+    };
+
+    MediaStatus produced = produce();
+    if (produced)
+        queue.close();
+    else {
+        failure.set(produced.error());
+        queue.abort();
+    }
+    writer.join();
+    if (auto error = failure.get())
+        return *error;
+    if (m_cancelled)
+        return cancelledError();
+
+    if (auto status = encoder.value()->flush(); !status)
+        return status;
+    if (auto status = muxer.value()->finish(); !status)
+        return status;
+    m_progress = 1.0;
+    return {};
+}

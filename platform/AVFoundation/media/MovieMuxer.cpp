@@ -1,0 +1,188 @@
+#include <AVFoundation/media/MovieMuxer.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+namespace media {
+
+namespace {
+
+const char* muxerName(const std::string& path, ContainerFormat container)
+{
+    switch (container) {
+    case ContainerFormat::QuickTime: return "mov";
+    case ContainerFormat::MPEG4: return "mp4";
+    case ContainerFormat::ByExtension: break;
+    }
+    auto endsWith = [&](const char* suffix) {
+        const std::size_t n = std::strlen(suffix);
+        if (path.size() < n)
+            return false;
+        for (std::size_t i = 0; i < n; ++i)
+            if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != suffix[i])
+                return false;
+        return true;
+    };
+    return endsWith(".mp4") || endsWith(".m4v") ? "mp4" : "mov";
+}
+
+constexpr int ioBufferSize = 1 << 16;
+
+} // namespace
+
+MediaResult<std::unique_ptr<MovieMuxer>> MovieMuxer::create(const std::string& path, ContainerFormat container)
+{
+    quietFFmpegLogging();
+    std::unique_ptr<MovieMuxer> muxer(new MovieMuxer);
+    const int ret = avformat_alloc_output_context2(&muxer->m_format, nullptr, muxerName(path, container), nullptr);
+    if (ret < 0 || !muxer->m_format)
+        return ffmpegError(MediaErrorCode::Codec, "creating the container", ret);
+
+    muxer->m_file = std::fopen(path.c_str(), "wb");
+    if (!muxer->m_file)
+        return MediaError { MediaErrorCode::CannotOpen, "cannot create the movie file: " + std::string(std::strerror(errno)) };
+
+    auto* buffer = static_cast<unsigned char*>(av_malloc(ioBufferSize));
+    muxer->m_io = avio_alloc_context(buffer, ioBufferSize, 1, muxer.get(), nullptr, &writeCallback, &seekCallback);
+    if (!muxer->m_io) {
+        av_free(buffer);
+        return MediaError { MediaErrorCode::CannotOpen, "out of memory for the file buffer" };
+    }
+    muxer->m_format->pb = muxer->m_io;
+    muxer->m_format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    return muxer;
+}
+
+MovieMuxer::~MovieMuxer()
+{
+    if (m_format)
+        avformat_free_context(m_format);
+    if (m_io) {
+        av_freep(&m_io->buffer);
+        avio_context_free(&m_io);
+    }
+    if (m_file)
+        std::fclose(m_file);
+}
+
+int MovieMuxer::writeCallback(void* opaque, std::uint8_t* data, int size)
+{
+    auto* self = static_cast<MovieMuxer*>(opaque);
+    if (self->m_failWrites)
+        return AVERROR(ENOSPC);
+    if (std::fwrite(data, 1, static_cast<std::size_t>(size), self->m_file) != static_cast<std::size_t>(size))
+        return AVERROR(errno ? errno : EIO);
+    return size;
+}
+
+std::int64_t MovieMuxer::seekCallback(void* opaque, std::int64_t offset, int whence)
+{
+    auto* self = static_cast<MovieMuxer*>(opaque);
+    if (whence == AVSEEK_SIZE) {
+        const long here = std::ftell(self->m_file);
+        if (std::fseek(self->m_file, 0, SEEK_END) != 0)
+            return AVERROR(errno);
+        const long size = std::ftell(self->m_file);
+        std::fseek(self->m_file, here, SEEK_SET);
+        return size;
+    }
+    if (fseeko(self->m_file, offset, whence & ~AVSEEK_FORCE) != 0)
+        return AVERROR(errno);
+    return ftello(self->m_file);
+}
+
+bool MovieMuxer::needsGlobalHeader() const
+{
+    return (m_format->oformat->flags & AVFMT_GLOBALHEADER) != 0;
+}
+
+MediaResult<AVStream*> MovieMuxer::addStream(const AVCodecContext& encoder)
+{
+    AVStream* stream = avformat_new_stream(m_format, nullptr);
+    if (!stream)
+        return MediaError { MediaErrorCode::Codec, "cannot add a stream" };
+    const int ret = avcodec_parameters_from_context(stream->codecpar, &encoder);
+    if (ret < 0)
+        return ffmpegError(MediaErrorCode::Codec, "stream parameters", ret);
+    stream->time_base = encoder.time_base;
+    return stream;
+}
+
+MediaResult<AVStream*> MovieMuxer::addCopiedStream(const AVCodecParameters& parameters, AVRational timeBase)
+{
+    AVStream* stream = avformat_new_stream(m_format, nullptr);
+    if (!stream)
+        return MediaError { MediaErrorCode::Codec, "cannot add a stream" };
+    const int ret = avcodec_parameters_copy(stream->codecpar, &parameters);
+    if (ret < 0)
+        return ffmpegError(MediaErrorCode::Codec, "stream parameters", ret);
+    // The source's container tag may not be valid in ours; let the muxer pick its own.
+    stream->codecpar->codec_tag = 0;
+    stream->time_base = timeBase;
+    return stream;
+}
+
+MediaStatus MovieMuxer::failed(const char* what, int code)
+{
+    MediaError error = ffmpegError(MediaErrorCode::WriteFailed, what, code);
+    if (m_io && m_io->error < 0 && m_io->error != code)
+        error.message += " (" + ffmpegErrorText("file", m_io->error) + ")";
+    m_error = error;
+    return error;
+}
+
+MediaStatus MovieMuxer::start()
+{
+    if (m_started)
+        return {};
+    const int ret = avformat_write_header(m_format, nullptr);
+    if (ret < 0)
+        return failed("writing the file header", ret);
+    m_started = true;
+    return {};
+}
+
+MediaStatus MovieMuxer::write(AVPacket& packet, AVStream* stream, AVRational from)
+{
+    if (m_error) {
+        av_packet_unref(&packet);
+        return *m_error;
+    }
+    if (!m_started) {
+        av_packet_unref(&packet);
+        return MediaError { MediaErrorCode::InvalidArgument, "packet written before the header" };
+    }
+    av_packet_rescale_ts(&packet, from, stream->time_base);
+    packet.stream_index = stream->index;
+    int ret = av_interleaved_write_frame(m_format, &packet); // takes the packet's reference
+    if (ret >= 0 && m_io->error < 0)
+        ret = m_io->error;
+    if (ret < 0)
+        return failed("writing a packet", ret);
+    return {};
+}
+
+MediaStatus MovieMuxer::finish()
+{
+    if (m_finished)
+        return m_error ? MediaStatus(*m_error) : MediaStatus();
+    m_finished = true;
+    if (m_error)
+        return *m_error;
+    if (!m_started)
+        return MediaError { MediaErrorCode::InvalidArgument, "finished before anything was written" };
+    int ret = av_write_trailer(m_format);
+    avio_flush(m_io);
+    if (ret >= 0 && m_io->error < 0)
+        ret = m_io->error;
+    if (ret < 0)
+        return failed("writing the movie index", ret);
+    const int closed = std::fclose(m_file);
+    m_file = nullptr;
+    if (closed != 0)
+        return failed("closing the file", AVERROR(errno));
+    return {};
+}
+
+} // namespace media

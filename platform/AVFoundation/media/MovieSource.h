@@ -1,0 +1,56 @@
+#pragma once
+// Internal: an opened movie file: its container, its first video track's decoder and its first
+// audio track. Reads in file order, handing out decoded video frames (presentation order) and
+// undecoded audio packets. The movie reader and the exporter sit on it. One thread at a time.
+#include <AVFoundation/media/FFmpeg.h>
+#include <AVFoundation/media/MovieInfo.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+namespace media {
+
+class MovieSource {
+public:
+    // `decoderThreads` 0 lets the decoder choose. Fails with NotAMovie for anything FFmpeg does
+    // not open as a container with at least one stream.
+    static MediaResult<std::unique_ptr<MovieSource>> open(const std::string& path, const ReadLimits& limits, int decoderThreads = 0);
+    ~MovieSource();
+
+    const MovieInfo& info() const { return m_info; }
+    AVStream* videoStream() const { return m_video; }
+    AVStream* audioStream() const { return m_audio; }
+    bool canDecodeVideo() const { return m_decoder != nullptr; }
+
+    enum class Item { VideoFrame, AudioPacket, End };
+    // The next video frame (into `frame`, when given) or the next audio packet (into `audio`,
+    // when given; in the audio stream's time base). A null `frame` skips the video without
+    // decoding it. Damaged packets are skipped; a truncated file simply ends early.
+    MediaResult<Item> read(AVFrame* frame, AVPacket* audio);
+    // Positions reading at the video keyframe at or before `seconds` (the audio follows the file).
+    MediaStatus seek(double seconds);
+
+    // Presentation time of a decoded frame, seconds.
+    double frameTime(const AVFrame& frame) const;
+    // The nominal duration of one video frame, seconds (1/30 when the file does not say).
+    double frameDuration() const;
+
+private:
+    MovieSource() = default;
+    static int interruptCallback(void* opaque);
+    void armDeadline();
+
+    AVFormatContext* m_format = nullptr;
+    AVStream* m_video = nullptr;
+    AVStream* m_audio = nullptr;
+    CodecContextPtr m_decoder;
+    PacketPtr m_packet;
+    MovieInfo m_info;
+    double m_deadlineSeconds = 0;
+    std::chrono::steady_clock::time_point m_deadline;
+    bool m_demuxEnded = false;
+    bool m_decoderMayHaveOutput = false;
+};
+
+} // namespace media

@@ -1,0 +1,76 @@
+#pragma once
+// Writes one movie file: an H.264 video track and, optionally, one mono AAC audio track, in a
+// QuickTime (.mov) or MPEG-4 container. This is the engine under the movie-file output of a
+// capture session.
+//
+// Video frames are CGImages of the writer's size (others are scaled to it) with presentation
+// times in seconds, strictly increasing. Audio is mono PCM (float in [-1, 1], or signed 16-bit)
+// at the track's sample rate, in chunks stamped with the time of their first sample.
+// The connection's orientation and mirroring are not applied to the pixels: they become the
+// track's display matrix, which MovieReader reports back as the preferred transform.
+//
+// Every failure is a result; after the first failure the writer refuses further work and the
+// partial file stays on disk (the caller keeps or deletes it). A writer that is destroyed without
+// finish() leaves an unfinished, unreadable file. One thread at a time (the capture queue).
+#include <AVFoundation/media/MediaResult.h>
+#include <AVFoundation/media/MediaTransform.h>
+#include <AVFoundation/media/MovieFormat.h>
+#include <CoreGraphics/CGImage.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct MovieWriterSettings {
+    int width = 0;            // pixels, positive and even
+    int height = 0;
+    double frameRate = 30;    // frames per second the times are expected to follow
+    VideoOrientation orientation;
+    bool hasAudio = true;
+    int audioSampleRate = 44100; // 44100 or 48000
+    ContainerFormat container = ContainerFormat::ByExtension;
+    VideoEncoderSettings encoder;
+};
+
+namespace media {
+class MovieMuxer;
+class VideoEncoder;
+class AudioEncoder;
+class PictureConverter;
+}
+
+class MovieWriter {
+public:
+    static MediaResult<std::unique_ptr<MovieWriter>> open(const std::string& path, const MovieWriterSettings& settings);
+    ~MovieWriter();
+    MovieWriter(const MovieWriter&) = delete;
+    MovieWriter& operator=(const MovieWriter&) = delete;
+
+    const MovieWriterSettings& settings() const { return m_settings; }
+    // The video encoder in use ("libx264", or a fallback's name).
+    std::string videoEncoderName() const;
+
+    MediaStatus appendVideoFrame(const CGImage& frame, double seconds);
+    MediaStatus appendAudio(const float* samples, std::size_t count, double seconds);
+    MediaStatus appendAudio(const std::int16_t* samples, std::size_t count, double seconds);
+    // Flushes both encoders, writes the index and closes the file. A second call returns the
+    // first call's outcome.
+    MediaStatus finish();
+
+    // Fault injection: from now on every write to the file fails as on a full disk.
+    void injectWriteFailure();
+
+private:
+    MovieWriter() = default;
+    MediaStatus fail(MediaError error);
+    MediaStatus ready();
+
+    MovieWriterSettings m_settings;
+    std::unique_ptr<media::MovieMuxer> m_muxer;
+    std::unique_ptr<media::VideoEncoder> m_video;
+    std::unique_ptr<media::AudioEncoder> m_audio;
+    std::unique_ptr<media::PictureConverter> m_converter;
+    std::int64_t m_lastPts = INT64_MIN;
+    bool m_finished = false;
+    std::unique_ptr<MediaError> m_error;
+};

@@ -1,0 +1,72 @@
+#include <AVFoundation/media/PictureConverter.h>
+
+#include <vector>
+
+namespace media {
+
+namespace {
+
+// swscale's vector code may store up to a vector's width past the last pixel of a packed RGBA
+// picture (32 bytes seen at 1080 pixels wide), so its RGBA outputs get this much slack.
+constexpr std::size_t outputSlack = 64;
+
+} // namespace
+
+SwsContext* PictureConverter::contextFor(int sw, int sh, AVPixelFormat sf, int dw, int dh, AVPixelFormat df)
+{
+    // Same size: a plain colour conversion, where the filter choice does not matter; scaling uses
+    // bilinear, which is what a compositor's "stretch to fill" looks like.
+    const int flags = (sw == dw && sh == dh) ? SWS_POINT : SWS_BILINEAR;
+    m_context.reset(sws_getCachedContext(m_context.release(), sw, sh, sf, dw, dh, df, flags, nullptr, nullptr, nullptr));
+    return m_context.get();
+}
+
+MediaStatus PictureConverter::imageToFrame(const CGImage& image, AVFrame& frame)
+{
+    // Premultiplied RGBA is fed to swscale as RGB0: the colour channels of an opaque frame are
+    // the same either way, and a video frame has no alpha to keep.
+    SwsContext* sws = contextFor(static_cast<int>(image.width()), static_cast<int>(image.height()), AV_PIX_FMT_RGB0,
+        frame.width, frame.height, static_cast<AVPixelFormat>(frame.format));
+    if (!sws)
+        return MediaError { MediaErrorCode::Codec, "no conversion from RGBA to the encoder's pixel format" };
+    const std::uint8_t* src[4] = { image.row(0), nullptr, nullptr, nullptr };
+    const int srcStride[4] = { static_cast<int>(image.bytesPerRow()), 0, 0, 0 };
+    sws_scale(sws, src, srcStride, 0, static_cast<int>(image.height()), frame.data, frame.linesize);
+    return {};
+}
+
+CGImageRef PictureConverter::frameToImage(const AVFrame& frame, int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        width = frame.width;
+        height = frame.height;
+    }
+    SwsContext* sws = contextFor(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), width, height, AV_PIX_FMT_RGBA);
+    if (!sws)
+        return nullptr;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4 + outputSlack);
+    std::uint8_t* dst[4] = { pixels.data(), nullptr, nullptr, nullptr };
+    const int dstStride[4] = { width * 4, 0, 0, 0 };
+    sws_scale(sws, frame.data, frame.linesize, 0, frame.height, dst, dstStride);
+    return CGImage::create(width, height, std::move(pixels));
+}
+
+CGImageRef PictureConverter::scaleImage(const CGImage& image, int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    // Premultiplied pixels interpolate correctly as they are: no unpremultiply round trip.
+    SwsContext* sws = contextFor(static_cast<int>(image.width()), static_cast<int>(image.height()), AV_PIX_FMT_RGBA,
+        width, height, AV_PIX_FMT_RGBA);
+    if (!sws)
+        return nullptr;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4 + outputSlack);
+    const std::uint8_t* src[4] = { image.row(0), nullptr, nullptr, nullptr };
+    const int srcStride[4] = { static_cast<int>(image.bytesPerRow()), 0, 0, 0 };
+    std::uint8_t* dst[4] = { pixels.data(), nullptr, nullptr, nullptr };
+    const int dstStride[4] = { width * 4, 0, 0, 0 };
+    sws_scale(sws, src, srcStride, 0, static_cast<int>(image.height()), dst, dstStride);
+    return CGImage::create(width, height, std::move(pixels));
+}
+
+} // namespace media

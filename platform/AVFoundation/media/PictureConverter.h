@@ -1,0 +1,27 @@
+#pragma once
+// Internal: converts pictures between the engine's bitmaps (CGImage, RGBA premultiplied, top row
+// first) and codec frames (any FFmpeg pixel format, usually yuv420p), scaling when the sizes
+// differ. Keeps its swscale context between calls of the same shape, so one converter per thread
+// and per direction is the fast way to use it. Not thread-safe.
+#include <AVFoundation/media/FFmpeg.h>
+#include <CoreGraphics/CGImage.h>
+
+namespace media {
+
+class PictureConverter {
+public:
+    // Draws `image` into `frame`, which already has its format, size and buffers.
+    // Fails only when swscale refuses the formats.
+    MediaStatus imageToFrame(const CGImage& image, AVFrame& frame);
+    // A new opaque RGBA image of the frame, at the frame's size (or `width` x `height` when given).
+    CGImageRef frameToImage(const AVFrame& frame, int width = 0, int height = 0);
+
+    // `image` stretched to `width` x `height` (bilinear), alpha kept.
+    CGImageRef scaleImage(const CGImage& image, int width, int height);
+
+private:
+    SwsPtr m_context; // reused by sws_getCachedContext while the shape stays the same
+    SwsContext* contextFor(int sw, int sh, AVPixelFormat sf, int dw, int dh, AVPixelFormat df);
+};
+
+} // namespace media
