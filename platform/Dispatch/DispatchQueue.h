@@ -7,7 +7,11 @@
 //  - global(): a concurrent queue for platform callbacks (still image, recording finished,
 //    export, photo library); a small pool of real threads.
 // A queue owns the blocks submitted to it until they have run. Resuming more often than
-// suspending is a programming error and stops the process, as on the device.
+// suspending is a programming error and stops the process, as on the device. suspend() and
+// resume() have no effect on global(); the main queue cannot be suspended (it stops the process).
+// A serial queue whose last reference goes away finishes its queued blocks on its thread, then
+// the thread ends; if it was suspended, its blocks are released unrun (nobody can resume it).
+// A block that throws is a programming error and stops the process.
 #include <ObjC/NSObject.h>
 
 #include <functional>
@@ -23,17 +27,22 @@ public:
 
     virtual const std::string& label() const = 0;
     virtual void async(Block block) = 0;
-    // Runs `block` on the queue and waits for it. Calling sync on the queue one is running on
-    // deadlocks on the device; here it stops the process with a message naming the queue.
+    // Runs `block` on the queue and waits for it (on global() it runs on the calling thread).
+    // Calling sync on the queue one is running on - the main queue from the main thread
+    // included - deadlocks on the device; here it stops the process with a message naming the
+    // queue. sync onto main from another thread waits until the main loop has run the block.
     virtual void sync(Block block) = 0;
-    // After `seconds` on the process clock, submits `block` to this queue.
+    // After `seconds` on the process clock, submits `block` to this queue: a main-loop timer
+    // holds the block and the queue until then, so on the manual clock it follows
+    // Clock::advance. A delay <= 0 submits at the next main-loop iteration.
     virtual void asyncAfter(double seconds, Block block) = 0;
     virtual void suspend() = 0;
     virtual void resume() = 0;
 
     // True when nothing is queued or running on this queue (and it is not suspended with work).
     virtual bool isIdle() const = 0;
-    // The queue whose block is running on the calling thread, or null.
+    // The queue whose block is running on the calling thread; the main queue on the main
+    // thread; otherwise null (also on a released serial queue finishing its last blocks).
     static DispatchQueue* current();
 };
 

@@ -7,6 +7,8 @@
 #include <Foundation/NSBundle.h>
 #include <Foundation/NSProcessInfo.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
