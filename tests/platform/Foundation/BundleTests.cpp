@@ -1,5 +1,5 @@
 // Bundles, process info and localized strings.
-#include "TemporaryDevice.h"
+#include <support/TemporaryDevice.h>
 
 #include <Foundation/NSBundle.h>
 #include <Foundation/NSProcessInfo.h>

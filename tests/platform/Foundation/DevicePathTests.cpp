@@ -1,5 +1,5 @@
 // Device paths map into the device root and nothing - no "..", no link - can leave it.
-#include "TemporaryDevice.h"
+#include <support/TemporaryDevice.h>
 
 #include <Foundation/NSData.h>
 #include <Foundation/NSFileManager.h>

@@ -1,5 +1,5 @@
 // The file manager on device paths: folders, listing, copy, move, remove, attributes.
-#include "TemporaryDevice.h"
+#include <support/TemporaryDevice.h>
 
 #include <Foundation/NSFileManager.h>
 

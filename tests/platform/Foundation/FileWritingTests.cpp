@@ -1,6 +1,6 @@
 // Writes through Foundation: atomic replacement, and failures (full disk, a folder that cannot
 // exist) that leave the old file intact and no temporary file behind.
-#include "TemporaryDevice.h"
+#include <support/TemporaryDevice.h>
 
 #include <Foundation/NSData.h>
 #include <Foundation/NSFileManager.h>

@@ -1,5 +1,5 @@
 // Path strings, URLs and UUIDs: pure text rules.
-#include "TemporaryDevice.h"
+#include <support/TemporaryDevice.h>
 
 #include <Foundation/NSPathUtilities.h>
 #include <Foundation/NSSearchPaths.h>

@@ -1,6 +1,6 @@
 // Property lists: every type survives a round trip, binary lists read, and damaged input is an
 // error result, never a crash.
-#include "TemporaryDevice.h"
+#include <support/TemporaryDevice.h>
 
 #include <Foundation/NSPropertyListSerialization.h>
 #include <Foundation/PropertyListFiles.h>

@@ -1,5 +1,5 @@
 // The app container and the standard folders in it.
-#include "TemporaryDevice.h"
+#include <support/TemporaryDevice.h>
 
 #include <Foundation/NSFileManager.h>
 #include <Foundation/NSSearchPaths.h>
