@@ -22,3 +22,11 @@ CGImage::CGImage(std::size_t width, std::size_t height, std::size_t bytesPerRow,
     , m_alpha(alpha)
 {
 }
+
+std::shared_ptr<void> CGImage::cachedBackend(const std::function<std::shared_ptr<void>()>& make) const
+{
+    std::lock_guard lock(m_backendLock);
+    if (!m_backend)
+        m_backend = make();
+    return m_backend;
+}

@@ -9,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 enum class CGImageAlphaInfo {
@@ -41,12 +43,18 @@ public:
 
     CGImage(std::size_t width, std::size_t height, std::size_t bytesPerRow, Pixels pixels, CGImageAlphaInfo alpha);
 
+    // Drawing data derived from the pixels (CoreGraphics' surface for the image), made by `make`
+    // on first use and kept with the image, which never changes. Any thread.
+    std::shared_ptr<void> cachedBackend(const std::function<std::shared_ptr<void>()>& make) const;
+
 private:
     std::size_t m_width;
     std::size_t m_height;
     std::size_t m_bytesPerRow;
     Pixels m_pixels;
     CGImageAlphaInfo m_alpha;
+    mutable std::mutex m_backendLock;
+    mutable std::shared_ptr<void> m_backend;
 };
 
 using CGImageRef = Ref<CGImage>;

@@ -1,0 +1,603 @@
+#include <CoreGraphics/CGContext.h>
+#include <CoreGraphics/private/CGContextCairo.h>
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+// The context's bytes are R, G, B, A; Cairo's ARGB32 is a native-endian word, which on a
+// little-endian machine is B, G, R, A in memory. Reading our bytes as ARGB32 therefore only
+// exchanges red and blue, which the colour setters undo. A big-endian host would need a
+// different scheme.
+static_assert(std::endian::native == std::endian::little, "CoreGraphics over Cairo assumes a little-endian host");
+
+namespace {
+
+struct GState {
+    CGColor fill { 0, 0, 0, 1 };
+    CGColor stroke { 0, 0, 0, 1 };
+    double alpha = 1;
+    CGBlendMode blend = CGBlendMode::normal;
+    cairo_filter_t filter = CAIRO_FILTER_GOOD;
+};
+
+cairo_operator_t cairoOperator(CGBlendMode mode)
+{
+    switch (mode) {
+    case CGBlendMode::normal: return CAIRO_OPERATOR_OVER;
+    case CGBlendMode::multiply: return CAIRO_OPERATOR_MULTIPLY;
+    case CGBlendMode::screen: return CAIRO_OPERATOR_SCREEN;
+    case CGBlendMode::overlay: return CAIRO_OPERATOR_OVERLAY;
+    case CGBlendMode::darken: return CAIRO_OPERATOR_DARKEN;
+    case CGBlendMode::lighten: return CAIRO_OPERATOR_LIGHTEN;
+    case CGBlendMode::colorDodge: return CAIRO_OPERATOR_COLOR_DODGE;
+    case CGBlendMode::colorBurn: return CAIRO_OPERATOR_COLOR_BURN;
+    case CGBlendMode::softLight: return CAIRO_OPERATOR_SOFT_LIGHT;
+    case CGBlendMode::hardLight: return CAIRO_OPERATOR_HARD_LIGHT;
+    case CGBlendMode::difference: return CAIRO_OPERATOR_DIFFERENCE;
+    case CGBlendMode::exclusion: return CAIRO_OPERATOR_EXCLUSION;
+    case CGBlendMode::clear: return CAIRO_OPERATOR_CLEAR;
+    case CGBlendMode::copy: return CAIRO_OPERATOR_SOURCE;
+    case CGBlendMode::sourceIn: return CAIRO_OPERATOR_IN;
+    case CGBlendMode::sourceOut: return CAIRO_OPERATOR_OUT;
+    case CGBlendMode::sourceAtop: return CAIRO_OPERATOR_ATOP;
+    case CGBlendMode::destinationOver: return CAIRO_OPERATOR_DEST_OVER;
+    case CGBlendMode::destinationIn: return CAIRO_OPERATOR_DEST_IN;
+    case CGBlendMode::destinationOut: return CAIRO_OPERATOR_DEST_OUT;
+    case CGBlendMode::destinationAtop: return CAIRO_OPERATOR_DEST_ATOP;
+    case CGBlendMode::XOR: return CAIRO_OPERATOR_XOR;
+    case CGBlendMode::plusLighter: return CAIRO_OPERATOR_ADD;
+    }
+    return CAIRO_OPERATOR_OVER;
+}
+
+double clamp01(double v) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0); }
+
+} // namespace
+
+struct CGContext::Impl {
+    std::size_t width = 0, height = 0, bytesPerRow = 0;
+    std::uint32_t bitmapInfo = 0;
+    std::vector<std::uint8_t> owned;
+    std::uint8_t* data = nullptr;
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    GState state;
+    std::vector<GState> saved;
+
+    ~Impl()
+    {
+        if (cr)
+            cairo_destroy(cr);
+        if (surface)
+            cairo_surface_destroy(surface);
+    }
+
+    void setSource(const CGColor& color) { CGCairoSetSourceColor(cr, color, state.alpha); }
+
+    // Fills and strokes of rectangles and ellipses leave the caller's current path alone.
+    template<class Draw>
+    void withOwnPath(Draw draw)
+    {
+        cairo_path_t* path = cairo_copy_path(cr);
+        cairo_new_path(cr);
+        draw();
+        cairo_new_path(cr);
+        if (path->status == CAIRO_STATUS_SUCCESS)
+            cairo_append_path(cr, path);
+        cairo_path_destroy(path);
+    }
+
+    void fill(bool evenOdd, bool preserve)
+    {
+        setSource(state.fill);
+        cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        preserve ? cairo_fill_preserve(cr) : cairo_fill(cr);
+    }
+
+    void stroke()
+    {
+        setSource(state.stroke);
+        cairo_stroke(cr);
+    }
+};
+
+CGContextRef CGBitmapContextCreate(void* data, std::size_t width, std::size_t height, std::size_t bitsPerComponent,
+    std::size_t bytesPerRow, CGColorSpaceRef, std::uint32_t bitmapInfo)
+{
+    return CGContext::createBitmap(data, width, height, bitsPerComponent, bytesPerRow, bitmapInfo);
+}
+
+std::shared_ptr<CGContext> CGContext::createBitmap(void* data, std::size_t width, std::size_t height,
+    std::size_t bitsPerComponent, std::size_t bytesPerRow, std::uint32_t bitmapInfo)
+{
+    if (width == 0 || height == 0 || bitsPerComponent != 8)
+        return nullptr;
+    // Cairo addresses rows with an int stride.
+    if (width > (1u << 15) || height > (1u << 15))
+        return nullptr;
+    if (bytesPerRow == 0)
+        bytesPerRow = 4 * width;
+    if (bytesPerRow < 4 * width || bytesPerRow % 4 != 0)
+        return nullptr;
+    std::uint32_t alpha = bitmapInfo & kCGBitmapAlphaInfoMask;
+    std::uint32_t order = bitmapInfo & kCGBitmapByteOrderMask;
+    if (alpha != kCGImageAlphaPremultipliedLast && alpha != kCGImageAlphaNoneSkipLast)
+        return nullptr;
+    if (order != kCGBitmapByteOrderDefault && order != kCGBitmapByteOrder32Big)
+        return nullptr;
+
+    auto impl = std::make_unique<Impl>();
+    impl->width = width;
+    impl->height = height;
+    impl->bytesPerRow = bytesPerRow;
+    impl->bitmapInfo = bitmapInfo;
+    if (data) {
+        impl->data = static_cast<std::uint8_t*>(data);
+    } else {
+        impl->owned.assign(bytesPerRow * height, 0);
+        impl->data = impl->owned.data();
+    }
+    cairo_format_t format = alpha == kCGImageAlphaNoneSkipLast ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    impl->surface = cairo_image_surface_create_for_data(impl->data, format, int(width), int(height), int(bytesPerRow));
+    if (cairo_surface_status(impl->surface) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    impl->cr = cairo_create(impl->surface);
+    if (cairo_status(impl->cr) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    return std::shared_ptr<CGContext>(new CGContext(std::move(impl)));
+}
+
+CGContext::CGContext(std::unique_ptr<Impl> impl)
+    : m_impl(std::move(impl))
+{
+}
+
+CGContext::~CGContext() = default;
+
+std::size_t CGContext::width() const { return m_impl->width; }
+std::size_t CGContext::height() const { return m_impl->height; }
+std::size_t CGContext::bytesPerRow() const { return m_impl->bytesPerRow; }
+std::uint32_t CGContext::bitmapInfo() const { return m_impl->bitmapInfo; }
+
+std::uint8_t* CGContext::data()
+{
+    cairo_surface_flush(m_impl->surface);
+    return m_impl->data;
+}
+
+void CGContext::saveGState()
+{
+    m_impl->saved.push_back(m_impl->state);
+    cairo_save(m_impl->cr);
+}
+
+void CGContext::restoreGState()
+{
+    if (m_impl->saved.empty())
+        return;
+    // Cairo's restore would also drop the current path, which is not graphics state.
+    cairo_path_t* path = cairo_copy_path(m_impl->cr);
+    m_impl->state = m_impl->saved.back();
+    m_impl->saved.pop_back();
+    cairo_restore(m_impl->cr);
+    cairo_new_path(m_impl->cr);
+    if (path->status == CAIRO_STATUS_SUCCESS)
+        cairo_append_path(m_impl->cr, path);
+    cairo_path_destroy(path);
+}
+
+void CGContext::translateCTM(CGFloat tx, CGFloat ty) { cairo_translate(m_impl->cr, tx, ty); }
+void CGContext::scaleCTM(CGFloat sx, CGFloat sy)
+{
+    if (sx != 0 && sy != 0)
+        cairo_scale(m_impl->cr, sx, sy);
+}
+void CGContext::rotateCTM(CGFloat angle) { cairo_rotate(m_impl->cr, angle); }
+
+void CGContext::concatCTM(const CGAffineTransform& t)
+{
+    if (t.a * t.d - t.b * t.c == 0)
+        return; // Cairo cannot hold a singular matrix; nothing drawn under it would show anyway
+    cairo_matrix_t m { t.a, t.b, t.c, t.d, t.tx, t.ty };
+    cairo_transform(m_impl->cr, &m);
+}
+
+CGAffineTransform CGContext::getCTM() const
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(m_impl->cr, &m);
+    return { m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 };
+}
+
+void CGContext::beginPath() { cairo_new_path(m_impl->cr); }
+void CGContext::moveTo(CGPoint p) { cairo_move_to(m_impl->cr, p.x, p.y); }
+void CGContext::addLineTo(CGPoint p) { cairo_line_to(m_impl->cr, p.x, p.y); }
+
+void CGContext::addCurveTo(CGPoint c1, CGPoint c2, CGPoint end)
+{
+    cairo_curve_to(m_impl->cr, c1.x, c1.y, c2.x, c2.y, end.x, end.y);
+}
+
+void CGContext::addQuadCurveTo(CGPoint control, CGPoint end)
+{
+    cairo_t* cr = m_impl->cr;
+    if (!cairo_has_current_point(cr))
+        cairo_move_to(cr, control.x, control.y);
+    double x0, y0;
+    cairo_get_current_point(cr, &x0, &y0);
+    cairo_curve_to(cr, x0 + 2.0 / 3 * (control.x - x0), y0 + 2.0 / 3 * (control.y - y0),
+        end.x + 2.0 / 3 * (control.x - end.x), end.y + 2.0 / 3 * (control.y - end.y), end.x, end.y);
+}
+
+void CGContext::addArc(CGPoint center, CGFloat radius, CGFloat startAngle, CGFloat endAngle, bool clockwise)
+{
+    // The same arc a path gets, so a context and a CGPath agree on direction and sweep.
+    CGPath arc;
+    arc.addArc(center, radius, startAngle, endAngle, clockwise);
+    cairo_t* cr = m_impl->cr;
+    for (const CGPathElement& e : arc.elements()) {
+        if (e.type == CGPathElementType::moveToPoint)
+            cairo_has_current_point(cr) ? cairo_line_to(cr, e.points[0].x, e.points[0].y)
+                                        : cairo_move_to(cr, e.points[0].x, e.points[0].y);
+        else
+            addCurveTo(e.points[0], e.points[1], e.points[2]);
+    }
+}
+
+void CGContext::addRect(const CGRect& rect)
+{
+    if (CGRectIsNull(rect))
+        return;
+    CGRect r = CGRectStandardize(rect);
+    cairo_rectangle(m_impl->cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+}
+
+void CGContext::addEllipseInRect(const CGRect& rect)
+{
+    CGPath path;
+    path.addEllipseInRect(rect);
+    addPath(path);
+}
+
+void CGContext::addPath(const CGPath& path)
+{
+    for (const CGPathElement& e : path.elements()) {
+        switch (e.type) {
+        case CGPathElementType::moveToPoint:
+            moveTo(e.points[0]);
+            break;
+        case CGPathElementType::addLineToPoint:
+            addLineTo(e.points[0]);
+            break;
+        case CGPathElementType::addQuadCurveToPoint:
+            addQuadCurveTo(e.points[0], e.points[1]);
+            break;
+        case CGPathElementType::addCurveToPoint:
+            addCurveTo(e.points[0], e.points[1], e.points[2]);
+            break;
+        case CGPathElementType::closeSubpath:
+            closePath();
+            break;
+        }
+    }
+}
+
+void CGContext::closePath() { cairo_close_path(m_impl->cr); }
+
+bool CGContext::isPathEmpty() const
+{
+    cairo_path_t* path = cairo_copy_path(m_impl->cr);
+    bool empty = path->num_data == 0;
+    cairo_path_destroy(path);
+    return empty;
+}
+
+CGRect CGContext::pathBoundingBox() const
+{
+    if (isPathEmpty())
+        return CGRectNull;
+    double x1, y1, x2, y2;
+    cairo_path_extents(m_impl->cr, &x1, &y1, &x2, &y2);
+    return CGRectMake(x1, y1, x2 - x1, y2 - y1);
+}
+
+void CGContext::setLineWidth(CGFloat width) { cairo_set_line_width(m_impl->cr, std::max(0.0, width)); }
+
+void CGContext::setLineCap(CGLineCap cap)
+{
+    cairo_set_line_cap(m_impl->cr, cap == CGLineCap::round ? CAIRO_LINE_CAP_ROUND
+            : cap == CGLineCap::square                     ? CAIRO_LINE_CAP_SQUARE
+                                                           : CAIRO_LINE_CAP_BUTT);
+}
+
+void CGContext::setLineJoin(CGLineJoin join)
+{
+    cairo_set_line_join(m_impl->cr, join == CGLineJoin::round ? CAIRO_LINE_JOIN_ROUND
+            : join == CGLineJoin::bevel                       ? CAIRO_LINE_JOIN_BEVEL
+                                                              : CAIRO_LINE_JOIN_MITER);
+}
+
+void CGContext::setMiterLimit(CGFloat limit) { cairo_set_miter_limit(m_impl->cr, limit); }
+
+void CGContext::setLineDash(CGFloat phase, const CGFloat* lengths, std::size_t count)
+{
+    if (!lengths || count == 0) {
+        cairo_set_dash(m_impl->cr, nullptr, 0, 0);
+        return;
+    }
+    std::vector<double> dashes(lengths, lengths + count);
+    cairo_set_dash(m_impl->cr, dashes.data(), int(dashes.size()), phase);
+    if (cairo_status(m_impl->cr) != CAIRO_STATUS_SUCCESS) // all-zero or negative lengths
+        cairo_set_dash(m_impl->cr, nullptr, 0, 0);
+}
+
+void CGContext::setFillColor(const CGColor& color) { m_impl->state.fill = color; }
+void CGContext::setStrokeColor(const CGColor& color) { m_impl->state.stroke = color; }
+void CGContext::setAlpha(CGFloat alpha) { m_impl->state.alpha = clamp01(alpha); }
+
+void CGContext::setBlendMode(CGBlendMode mode)
+{
+    m_impl->state.blend = mode;
+    cairo_set_operator(m_impl->cr, cairoOperator(mode));
+}
+
+void CGContext::setShouldAntialias(bool antialias)
+{
+    cairo_set_antialias(m_impl->cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+void CGContext::setInterpolationQuality(CGInterpolationQuality quality)
+{
+    switch (quality) {
+    case CGInterpolationQuality::none: m_impl->state.filter = CAIRO_FILTER_NEAREST; break;
+    case CGInterpolationQuality::low: m_impl->state.filter = CAIRO_FILTER_FAST; break;
+    case CGInterpolationQuality::high: m_impl->state.filter = CAIRO_FILTER_BEST; break;
+    default: m_impl->state.filter = CAIRO_FILTER_GOOD; break;
+    }
+}
+
+void CGContext::drawPath(CGPathDrawingMode mode)
+{
+    switch (mode) {
+    case CGPathDrawingMode::fill: m_impl->fill(false, false); break;
+    case CGPathDrawingMode::eoFill: m_impl->fill(true, false); break;
+    case CGPathDrawingMode::stroke: m_impl->stroke(); break;
+    case CGPathDrawingMode::fillStroke:
+        m_impl->fill(false, true);
+        m_impl->stroke();
+        break;
+    case CGPathDrawingMode::eoFillStroke:
+        m_impl->fill(true, true);
+        m_impl->stroke();
+        break;
+    }
+}
+
+void CGContext::fillPath() { drawPath(CGPathDrawingMode::fill); }
+void CGContext::eoFillPath() { drawPath(CGPathDrawingMode::eoFill); }
+void CGContext::strokePath() { drawPath(CGPathDrawingMode::stroke); }
+
+void CGContext::fillRect(const CGRect& rect)
+{
+    m_impl->withOwnPath([&] {
+        addRect(rect);
+        m_impl->fill(false, false);
+    });
+}
+
+void CGContext::strokeRect(const CGRect& rect)
+{
+    m_impl->withOwnPath([&] {
+        addRect(rect);
+        m_impl->stroke();
+    });
+}
+
+void CGContext::strokeRectWithWidth(const CGRect& rect, CGFloat width)
+{
+    cairo_t* cr = m_impl->cr;
+    double previous = cairo_get_line_width(cr);
+    setLineWidth(width);
+    strokeRect(rect);
+    cairo_set_line_width(cr, previous);
+}
+
+void CGContext::fillEllipseInRect(const CGRect& rect)
+{
+    m_impl->withOwnPath([&] {
+        addEllipseInRect(rect);
+        m_impl->fill(false, false);
+    });
+}
+
+void CGContext::strokeEllipseInRect(const CGRect& rect)
+{
+    m_impl->withOwnPath([&] {
+        addEllipseInRect(rect);
+        m_impl->stroke();
+    });
+}
+
+void CGContext::clearRect(const CGRect& rect)
+{
+    cairo_t* cr = m_impl->cr;
+    m_impl->withOwnPath([&] {
+        cairo_save(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        addRect(rect);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    });
+}
+
+void CGContext::clip()
+{
+    cairo_set_fill_rule(m_impl->cr, CAIRO_FILL_RULE_WINDING);
+    cairo_clip(m_impl->cr);
+}
+
+void CGContext::eoClip()
+{
+    cairo_set_fill_rule(m_impl->cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(m_impl->cr);
+}
+
+void CGContext::clipToRect(const CGRect& rect)
+{
+    m_impl->withOwnPath([&] {
+        addRect(rect);
+        clip();
+    });
+}
+
+CGRect CGContext::getClipBoundingBox() const
+{
+    double x1, y1, x2, y2;
+    cairo_clip_extents(m_impl->cr, &x1, &y1, &x2, &y2);
+    return CGRectMake(x1, y1, x2 - x1, y2 - y1);
+}
+
+void CGContext::drawImage(const CGRect& rect, const CGImageRef& image)
+{
+    if (!image || CGRectIsEmpty(rect))
+        return;
+    cairo_surface_t* source = CGImageGetCairoSurface(*image);
+    if (!source)
+        return;
+    cairo_t* cr = m_impl->cr;
+    CGRect r = CGRectStandardize(rect);
+    m_impl->withOwnPath([&] {
+        cairo_save(cr);
+        cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+        cairo_clip(cr);
+        cairo_translate(cr, r.origin.x, r.origin.y);
+        cairo_scale(cr, r.size.width / double(image->width()), r.size.height / double(image->height()));
+        cairo_set_source_surface(cr, source, 0, 0);
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(cairo_get_source(cr), m_impl->state.filter);
+        cairo_paint_with_alpha(cr, m_impl->state.alpha);
+        cairo_restore(cr);
+    });
+}
+
+CGImageRef CGContext::createImage()
+{
+    cairo_surface_flush(m_impl->surface);
+    const std::size_t w = m_impl->width, h = m_impl->height;
+    std::vector<std::uint8_t> pixels(4 * w * h);
+    bool opaque = (m_impl->bitmapInfo & kCGBitmapAlphaInfoMask) == kCGImageAlphaNoneSkipLast;
+    for (std::size_t y = 0; y < h; ++y) {
+        std::uint8_t* dst = pixels.data() + 4 * w * y;
+        std::copy_n(m_impl->data + m_impl->bytesPerRow * y, 4 * w, dst);
+        if (opaque)
+            for (std::size_t x = 0; x < w; ++x)
+                dst[4 * x + 3] = 255;
+    }
+    return CGImage::create(w, h, std::move(pixels),
+        opaque ? CGImageAlphaInfo::NoneSkipLast : CGImageAlphaInfo::PremultipliedLast);
+}
+
+// --- The Cairo seam ---
+
+cairo_t* CGContextGetCairo(const CGContextRef& context) { return context ? context->impl().cr : nullptr; }
+
+void CGCairoSetSourceColor(cairo_t* cr, const CGColor& c, double alpha)
+{
+    cairo_set_source_rgba(cr, clamp01(c.blue), clamp01(c.green), clamp01(c.red), clamp01(c.alpha) * clamp01(alpha));
+}
+
+void CGCairoAddColorStop(cairo_pattern_t* pattern, double offset, const CGColor& c)
+{
+    cairo_pattern_add_color_stop_rgba(pattern, clamp01(offset), clamp01(c.blue), clamp01(c.green), clamp01(c.red),
+        clamp01(c.alpha));
+}
+
+double CGContextGetAlpha(const CGContextRef& context) { return context ? context->impl().state.alpha : 1.0; }
+
+cairo_operator_t CGContextGetCairoOperator(const CGContextRef& context)
+{
+    return context ? cairoOperator(context->impl().state.blend) : CAIRO_OPERATOR_OVER;
+}
+
+void CGContextDrawNativeCairo(const CGContextRef& context, const CGRect& userRect,
+    const std::function<void(cairo_t*)>& draw)
+{
+    if (!context || CGRectIsEmpty(userRect))
+        return;
+    cairo_t* cr = context->impl().cr;
+    // The device pixels the drawing may touch: the rectangle's box, inside the clip.
+    CGRect device = CGRectApplyAffineTransform(userRect, context->getCTM());
+    double cx1, cy1, cx2, cy2;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+    cairo_restore(cr);
+    device = CGRectIntegral(CGRectIntersection(device, CGRectMake(cx1, cy1, cx2 - cx1, cy2 - cy1)));
+    if (CGRectIsEmpty(device))
+        return;
+    int x = int(device.origin.x), y = int(device.origin.y);
+    int w = int(device.size.width), h = int(device.size.height);
+
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* s = cairo_create(scratch);
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    m.x0 -= x;
+    m.y0 -= y;
+    cairo_set_matrix(s, &m);
+    draw(s);
+    cairo_destroy(s);
+    cairo_surface_flush(scratch);
+    unsigned char* p = cairo_image_surface_get_data(scratch);
+    int stride = cairo_image_surface_get_stride(scratch);
+    for (int row = 0; row < h; ++row)
+        for (int col = 0; col < w; ++col)
+            std::swap(p[row * stride + 4 * col], p[row * stride + 4 * col + 2]);
+    cairo_surface_mark_dirty(scratch);
+
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CGContextGetCairoOperator(context));
+    cairo_set_source_surface(cr, scratch, x, y);
+    cairo_paint_with_alpha(cr, CGContextGetAlpha(context));
+    cairo_restore(cr);
+    cairo_surface_destroy(scratch);
+}
+
+namespace {
+
+cairo_user_data_key_t pixelsKey;
+
+} // namespace
+
+cairo_surface_t* CGImageGetCairoSurface(const CGImage& image)
+{
+    auto backend = image.cachedBackend([&image]() -> std::shared_ptr<void> {
+        cairo_format_t format = image.alphaInfo() == CGImageAlphaInfo::NoneSkipLast ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+        int w = int(image.width()), h = int(image.height());
+        cairo_surface_t* surface = nullptr;
+        if (image.bytesPerRow() % 4 == 0) {
+            // Wrap the pixels as they are; the surface keeps them alive through its user data, so
+            // a surface Cairo still references never reads freed memory.
+            auto* keep = new CGImage::Pixels(image.pixels());
+            surface = cairo_image_surface_create_for_data(const_cast<unsigned char*>(image.pixels()->data()), format, w,
+                h, int(image.bytesPerRow()));
+            cairo_surface_set_user_data(surface, &pixelsKey, keep, [](void* p) { delete static_cast<CGImage::Pixels*>(p); });
+        } else {
+            surface = cairo_image_surface_create(format, w, h);
+            cairo_surface_flush(surface);
+            unsigned char* dst = cairo_image_surface_get_data(surface);
+            int stride = cairo_image_surface_get_stride(surface);
+            for (int y = 0; y < h; ++y)
+                std::copy_n(image.row(std::size_t(y)), 4 * std::size_t(w), dst + std::size_t(y) * std::size_t(stride));
+            cairo_surface_mark_dirty(surface);
+        }
+        if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(surface);
+            return nullptr;
+        }
+        return std::shared_ptr<void>(surface, [](void* s) { cairo_surface_destroy(static_cast<cairo_surface_t*>(s)); });
+    });
+    return static_cast<cairo_surface_t*>(backend.get());
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The one place Cairo is seen outside CoreGraphics: for the renderer (QuartzCore) and text
+// drawing (UIKit) that draw with Cairo into a CGContext. Not part of the public platform.
+//
+// Byte order: a context's surface holds R, G, B, A in memory (the device's "premultiplied
+// last"), which Cairo reads as ARGB32 on a little-endian machine. For Cairo, therefore, red and
+// blue are exchanged: never call cairo_set_source_rgba with a colour directly, use
+// CGCairoSetSourceColor (and CGCairoAddColorStop for gradients). An image made by Cairo itself
+// in its own order (colour emoji glyphs, for instance) must be drawn through
+// CGContextDrawNativeCairo, which gives the drawing a scratch surface in Cairo's order and
+// composites it with the channels exchanged.
+//
+// State: CGContextGetCairo hands out the context's cairo_t with its current transform, clip and
+// path. Whoever draws through it leaves the state as found (cairo_save / cairo_restore). The
+// cairo_t belongs to the context; it is valid while the context lives.
+#include <CoreGraphics/CGColor.h>
+#include <CoreGraphics/CGContext.h>
+#include <CoreGraphics/CGImage.h>
+
+#include <cairo.h>
+
+#include <functional>
+
+cairo_t* CGContextGetCairo(const CGContextRef& context);
+
+void CGCairoSetSourceColor(cairo_t* cr, const CGColor& color, double alpha = 1.0);
+void CGCairoAddColorStop(cairo_pattern_t* pattern, double offset, const CGColor& color);
+
+// The context's fill alpha (CGContextSetAlpha) and blend mode as Cairo sees them.
+double CGContextGetAlpha(const CGContextRef& context);
+cairo_operator_t CGContextGetCairoOperator(const CGContextRef& context);
+
+// Runs `draw` on a scratch surface covering `userRect` (in the context's user space) whose
+// cairo_t has the context's transform and Cairo's own channel order, then composites the result
+// through the context's clip with its alpha and blend mode.
+void CGContextDrawNativeCairo(const CGContextRef& context, const CGRect& userRect,
+    const std::function<void(cairo_t*)>& draw);
+
+// A Cairo surface over the image's pixels, made once per image and kept with it (images are
+// immutable). Borrowed: valid while the image lives. Null only if Cairo cannot wrap the image.
+cairo_surface_t* CGImageGetCairoSurface(const CGImage& image);

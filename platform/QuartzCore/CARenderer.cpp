@@ -1,0 +1,341 @@
+#include <QuartzCore/CARenderer.h>
+
+#include <QuartzCore/CAGradientLayer.h>
+#include <QuartzCore/CAShapeLayer.h>
+#include <QuartzCore/private/RenderSupport.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+struct CARenderer::Caches {
+    render::ShadowCache* shadows = render::makeShadowCache();
+    ~Caches() { render::destroyShadowCache(shadows); }
+};
+
+namespace {
+
+bool visible(const CGColor& c) { return c.alpha > 0; }
+
+std::vector<const CALayer*> drawingOrder(const CALayer& layer)
+{
+    std::vector<const CALayer*> order;
+    order.reserve(layer.sublayers().size());
+    for (const Ref<CALayer>& sub : layer.sublayers())
+        order.push_back(sub.get());
+    std::stable_sort(order.begin(), order.end(), [](const CALayer* a, const CALayer* b) { return a->zPosition() < b->zPosition(); });
+    return order;
+}
+
+// The layer at Clock::now(): the model itself when nothing animates it.
+struct Presented {
+    Ref<CALayer> copy;
+    const CALayer* layer;
+    explicit Presented(const CALayer& model)
+        : copy(model.hasAnimations() ? model.presentationLayer() : nullptr)
+        , layer(copy ? copy.get() : &model)
+    {
+    }
+};
+
+int partCount(const CALayer& layer)
+{
+    int parts = 0;
+    parts += visible(layer.backgroundColor());
+    parts += layer.borderWidth() > 0 && visible(layer.borderColor());
+    parts += bool(layer.contents());
+    parts += layer.backdropBlurRadius() > 0;
+    if (auto shape = dynamic_cast<const CAShapeLayer*>(&layer)) {
+        parts += visible(shape->fillColor());
+        parts += visible(shape->strokeColor());
+    }
+    if (auto gradient = dynamic_cast<const CAGradientLayer*>(&layer))
+        parts += !gradient->colors().empty();
+    return parts;
+}
+
+// Everything the layer and its tree may touch, in its bounds space (for sizing groups).
+CGRect visualExtent(const CALayer& model, const CALayer& layer)
+{
+    CGRect extent = layer.bounds();
+    if (layer.shadowOpacity() > 0) {
+        double grow = 3 * layer.shadowRadius() + 1;
+        CGRect box = layer.shadowPath() ? layer.shadowPath()->pathBoundingBox() : layer.bounds();
+        if (auto shape = dynamic_cast<const CAShapeLayer*>(&layer))
+            if (!layer.shadowPath())
+                box = CGRectUnion(box, shape->path().pathBoundingBox());
+        if (!CGRectIsNull(box))
+            extent = CGRectUnion(extent,
+                CGRectOffset(CGRectInset(box, -grow, -grow), layer.shadowOffset().width, layer.shadowOffset().height));
+    }
+    if (layer.masksToBounds())
+        return CGRectInset(extent, -1, -1);
+    if (auto shape = dynamic_cast<const CAShapeLayer*>(&layer)) {
+        CGRect box = shape->path().pathBoundingBox();
+        double w = shape->lineWidth() * std::max(1.0, double(shape->miterLimit())) / 2 + 1;
+        if (!CGRectIsNull(box))
+            extent = CGRectUnion(extent, CGRectInset(box, -w, -w));
+    }
+    render::ContentsPlacement placement;
+    if (render::placeContents(layer, placement))
+        extent = CGRectUnion(extent, placement.dest);
+    for (const Ref<CALayer>& sub : model.sublayers()) {
+        Presented p(*sub);
+        if (p.layer->isHidden())
+            continue;
+        extent = CGRectUnion(extent, CGRectApplyAffineTransform(visualExtent(*sub, *p.layer), p.layer->transformToSuperlayer()));
+    }
+    return CGRectInset(extent, -1, -1);
+}
+
+void drawGradient(cairo_t* cr, const CAGradientLayer& layer, double alpha)
+{
+    auto stops = layer.resolvedStops();
+    if (stops.empty())
+        return;
+    const CGRect b = layer.bounds();
+    cairo_pattern_t* pattern = nullptr;
+    CGPoint s { b.origin.x + layer.startPoint().x * b.size.width, b.origin.y + layer.startPoint().y * b.size.height };
+    CGPoint e { b.origin.x + layer.endPoint().x * b.size.width, b.origin.y + layer.endPoint().y * b.size.height };
+    if (stops.size() == 1) {
+        // One colour fills flat (pattern stays null).
+    } else if (layer.type() == CAGradientLayerType::radial) {
+        double rx = std::abs(e.x - s.x), ry = std::abs(e.y - s.y);
+        if (rx <= 0 || ry <= 0)
+            return;
+        pattern = cairo_pattern_create_radial(0, 0, 0, 0, 0, 1);
+        cairo_matrix_t m;
+        cairo_matrix_init_scale(&m, 1 / rx, 1 / ry);
+        cairo_matrix_translate(&m, -s.x, -s.y);
+        cairo_pattern_set_matrix(pattern, &m);
+    } else {
+        pattern = cairo_pattern_create_linear(s.x, s.y, e.x, e.y);
+    }
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, b.origin.x, b.origin.y, b.size.width, b.size.height);
+    if (!pattern) {
+        CGCairoSetSourceColor(cr, stops.front().second, alpha);
+        cairo_fill(cr);
+        cairo_restore(cr);
+        return;
+    }
+    for (const auto& [at, color] : stops)
+        CGCairoAddColorStop(pattern, at, color);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_clip(cr);
+    cairo_set_source(cr, pattern);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_pattern_destroy(pattern);
+    cairo_restore(cr);
+}
+
+void drawShape(cairo_t* cr, const CAShapeLayer& layer, double alpha)
+{
+    const CGPath& path = layer.path();
+    if (path.isEmpty())
+        return;
+    cairo_save(cr);
+    if (visible(layer.fillColor())) {
+        cairo_new_path(cr);
+        render::appendPath(cr, path);
+        cairo_set_fill_rule(cr, layer.fillRule() == CAShapeLayerFillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        CGCairoSetSourceColor(cr, layer.fillColor(), alpha);
+        cairo_fill(cr);
+    }
+    double start = std::clamp(double(layer.strokeStart()), 0.0, 1.0);
+    double end = std::clamp(double(layer.strokeEnd()), 0.0, 1.0);
+    if (visible(layer.strokeColor()) && layer.lineWidth() > 0 && end > start) {
+        CGPath stroked = (start > 0 || end < 1) ? path.trimmed(start, end) : path;
+        cairo_new_path(cr);
+        render::appendPath(cr, stroked);
+        cairo_set_line_width(cr, layer.lineWidth());
+        cairo_set_line_cap(cr, layer.lineCap() == CGLineCap::round ? CAIRO_LINE_CAP_ROUND
+                : layer.lineCap() == CGLineCap::square           ? CAIRO_LINE_CAP_SQUARE
+                                                                  : CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, layer.lineJoin() == CGLineJoin::round ? CAIRO_LINE_JOIN_ROUND
+                : layer.lineJoin() == CGLineJoin::bevel              ? CAIRO_LINE_JOIN_BEVEL
+                                                                      : CAIRO_LINE_JOIN_MITER);
+        cairo_set_miter_limit(cr, layer.miterLimit());
+        const auto& dashes = layer.lineDashPattern();
+        if (!dashes.empty()) {
+            std::vector<double> d(dashes.begin(), dashes.end());
+            cairo_set_dash(cr, d.data(), int(d.size()), layer.lineDashPhase());
+            if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+                cairo_set_dash(cr, nullptr, 0, 0);
+        }
+        CGCairoSetSourceColor(cr, layer.strokeColor(), alpha);
+        cairo_stroke(cr);
+    }
+    cairo_restore(cr);
+}
+
+class Painter {
+public:
+    Painter(cairo_t* cr, CARenderer::Caches& caches)
+        : m_cr(cr)
+        , m_caches(caches)
+    {
+    }
+
+    // `ownSpace`: the root of a render, drawn in its own bounds space without its geometry.
+    void draw(const CALayer& model, bool ownSpace)
+    {
+        Presented presented(model);
+        const CALayer& layer = *presented.layer;
+        const double opacity = std::clamp(double(layer.opacity()), 0.0, 1.0);
+        if (layer.isHidden() || opacity <= 0)
+            return;
+        cairo_t* cr = m_cr;
+        cairo_save(cr);
+        if (ownSpace) {
+            cairo_translate(cr, -layer.bounds().origin.x, -layer.bounds().origin.y);
+        } else {
+            CGAffineTransform t = layer.transformToSuperlayer();
+            if (t.a * t.d - t.b * t.c == 0 || !std::isfinite(t.a * t.d - t.b * t.c)) {
+                cairo_restore(cr); // flattened to nothing
+                return;
+            }
+            cairo_matrix_t m { t.a, t.b, t.c, t.d, t.tx, t.ty };
+            cairo_transform(cr, &m);
+        }
+
+        const CALayer* mask = model.mask().get();
+        const bool group = mask || (opacity < 1 && (!model.sublayers().empty() || partCount(layer) > 1));
+        const double alpha = group ? 1 : opacity;
+        // The backdrop is what lies behind: sampled before this layer's own group starts.
+        render::Backdrop backdrop = render::sampleBackdrop(cr, layer);
+        if (group) {
+            // A group surface as large as the clip would cost a full-screen buffer; only the
+            // layer's own extent is needed.
+            CGRect extent = visualExtent(model, layer);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, extent.origin.x, extent.origin.y, extent.size.width, extent.size.height);
+            cairo_clip(cr);
+            cairo_push_group(cr);
+        }
+
+        render::drawShadow(cr, layer, alpha, *m_caches.shadows);
+        render::paintBackdrop(cr, layer, backdrop, alpha);
+        const CGRect bounds = layer.bounds();
+        if (visible(layer.backgroundColor())) {
+            cairo_new_path(cr);
+            render::appendPath(cr, render::cornerShape(bounds, layer.cornerRadius(), layer.cornerCurve()));
+            CGCairoSetSourceColor(cr, layer.backgroundColor(), alpha);
+            cairo_fill(cr);
+        }
+
+        if (layer.masksToBounds()) {
+            cairo_save(cr);
+            cairo_new_path(cr);
+            render::appendPath(cr, render::cornerShape(bounds, layer.cornerRadius(), layer.cornerCurve()));
+            cairo_clip(cr);
+        }
+        render::drawContents(cr, layer, alpha);
+        if (auto gradient = dynamic_cast<const CAGradientLayer*>(&layer))
+            drawGradient(cr, *gradient, alpha);
+        if (auto shape = dynamic_cast<const CAShapeLayer*>(&layer))
+            drawShape(cr, *shape, alpha);
+        for (const CALayer* sub : drawingOrder(model))
+            draw(*sub, false);
+        if (layer.masksToBounds())
+            cairo_restore(cr);
+
+        if (layer.borderWidth() > 0 && visible(layer.borderColor())) {
+            cairo_new_path(cr);
+            render::appendPath(cr, render::borderRing(bounds, layer.cornerRadius(), layer.cornerCurve(), layer.borderWidth()));
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+            CGCairoSetSourceColor(cr, layer.borderColor(), alpha);
+            cairo_fill(cr);
+            cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        }
+
+        if (mask) {
+            cairo_pattern_t* content = cairo_pop_group(cr);
+            cairo_push_group(cr);
+            draw(*mask, false);
+            cairo_pattern_t* cut = cairo_pop_group(cr);
+            if (opacity < 1)
+                cairo_push_group(cr);
+            cairo_set_source(cr, content);
+            cairo_mask(cr, cut);
+            if (opacity < 1) {
+                cairo_pop_group_to_source(cr);
+                cairo_paint_with_alpha(cr, opacity);
+            }
+            cairo_pattern_destroy(cut);
+            cairo_pattern_destroy(content);
+        } else if (group) {
+            cairo_pop_group_to_source(cr);
+            cairo_paint_with_alpha(cr, opacity);
+        }
+        cairo_restore(cr);
+    }
+
+private:
+    cairo_t* m_cr;
+    CARenderer::Caches& m_caches;
+};
+
+} // namespace
+
+CARenderer::CARenderer()
+    : m_caches(new Caches)
+{
+}
+
+CARenderer::~CARenderer() { delete m_caches; }
+
+CARenderer& CARenderer::shared()
+{
+    static CARenderer* renderer = new CARenderer; // lives for the process: images may render at exit
+    return *renderer;
+}
+
+void CARenderer::render(const CALayer& layer, const CGContextRef& context)
+{
+    cairo_t* cr = CGContextGetCairo(context);
+    if (!cr)
+        return;
+    // The context's current path is the caller's; the layer tree draws with paths of its own.
+    cairo_path_t* path = cairo_copy_path(cr);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    Painter(cr, *m_caches).draw(layer, true);
+    cairo_restore(cr);
+    cairo_new_path(cr);
+    if (path->status == CAIRO_STATUS_SUCCESS)
+        cairo_append_path(cr, path);
+    cairo_path_destroy(path);
+}
+
+CGImageRef CARenderer::renderImage(const CALayer& layer, CGSize size, double scale, const CGColor& background)
+{
+    if (!(scale > 0))
+        return nullptr;
+    double w = std::ceil(std::abs(size.width) * scale - 1e-9), h = std::ceil(std::abs(size.height) * scale - 1e-9);
+    if (!(w >= 1 && h >= 1) || w > 32768 || h > 32768)
+        return nullptr;
+    std::size_t width = std::size_t(w), height = std::size_t(h);
+    // Drawn straight into the image's own buffer, which the image then takes: no copy.
+    std::vector<std::uint8_t> pixels(4 * width * height);
+    {
+        CGContextRef context = CGBitmapContextCreate(pixels.data(), width, height, 8, 4 * width,
+            CGColorSpaceCreateDeviceRGB(), kCGImageAlphaPremultipliedLast);
+        if (!context)
+            return nullptr;
+        if (visible(background)) {
+            CGContextSetFillColorWithColor(context, background);
+            CGContextFillRect(context, CGRectMake(0, 0, w, h));
+        }
+        CGContextScaleCTM(context, scale, scale);
+        render(layer, context);
+    }
+    return CGImage::create(width, height, std::move(pixels));
+}
+
+void CARenderer::clearCaches() { render::clearShadowCache(*m_caches->shadows); }
+
+std::size_t CARenderer::cachedShadowCount() const { return render::shadowCacheSize(*m_caches->shadows); }
+
+void CALayer::renderInContext(const CGContextRef& context) const { CARenderer::shared().render(*this, context); }

@@ -1,0 +1,66 @@
+#pragma once
+// The renderer: draws a layer tree's presentation values with Cairo, into a CGContext or a new
+// image. renderInContext:, image renderers and the window all draw through it, so what a test
+// reads from a bitmap is what the window shows.
+//
+// One layer is drawn, in its superlayer's space, as:
+//   1. skipped when hidden or at opacity 0 (its whole subtree with it);
+//   2. moved by its geometry: position + transform about the anchor point (the affine part);
+//   3. shadow: shadowPath, else the rounded bounds (when there is a background or border),
+//      else the shape of a shape layer, else the contents' alpha; blurred by shadowRadius
+//      (Gaussian, in points), offset, at shadowOpacity. Sublayers cast no shadow of their own
+//      parent's;
+//   4. backdrop blur (backdropBlurRadius > 0): what was drawn behind the layer inside its
+//      bounds, blurred, then backdropTintColor over it, clipped by the corner shape;
+//   5. background colour in the corner shape (radius clamped to half the shorter side;
+//      continuous corners approximated by a smooth curve);
+//   6. masksToBounds clips 7 and 8 to the corner shape;
+//   7. contents (by gravity, contentsRect, contentsScale, orientation), then the layer's own
+//      drawing (gradient, shape with strokeStart / strokeEnd);
+//   8. sublayers, ordered by zPosition (ties in sublayer order);
+//   9. border, inside the bounds, following the corner shape;
+//  10. opacity: multiplied into each part when the layer is one part and has no sublayers,
+//      otherwise the layer is drawn into a group that is composited at that opacity (group
+//      opacity); the mask layer's alpha cuts the result.
+//
+// Caches: each image's Cairo surface lives with the image; blurred shadow masks are kept per
+// shape, size and radius (many equal controls share one). The caches are safe to use from
+// several threads; a tree must not change while it is drawn.
+//
+// Backdrop blur reads the pixels drawn so far on the surface being drawn into; inside an
+// opacity group or a mask that is the group's own surface, so a blur inside a translucent
+// parent sees only that parent's earlier content.
+#include <CoreGraphics/CGColor.h>
+#include <CoreGraphics/CGContext.h>
+#include <CoreGraphics/CGGeometry.h>
+#include <CoreGraphics/CGImage.h>
+
+class CALayer;
+
+class CARenderer {
+public:
+    static CARenderer& shared();
+
+    // Draws `layer` (its presentation) and its tree into `context` at the context's current
+    // transform, in the layer's own space: its bounds origin at the context's origin, its own
+    // position and transform not applied, its opacity, mask and shadow applied.
+    void render(const CALayer& layer, const CGContextRef& context);
+
+    // A new image `size` points × `scale`: pixels = ceil(size · scale), drawn as render() over
+    // `background` (clear by default). Null for an empty size.
+    CGImageRef renderImage(const CALayer& layer, CGSize size, double scale, const CGColor& background = {});
+
+    // Drops cached shadow masks (images keep their own surfaces).
+    void clearCaches();
+    std::size_t cachedShadowCount() const;
+
+    CARenderer();
+    ~CARenderer();
+    CARenderer(const CARenderer&) = delete;
+    CARenderer& operator=(const CARenderer&) = delete;
+
+    struct Caches;
+
+private:
+    Caches* m_caches;
+};

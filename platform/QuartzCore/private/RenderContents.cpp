@@ -1,0 +1,127 @@
+// Placing a layer's contents image: orientation, contentsRect, contentsScale and gravity.
+#include <QuartzCore/private/RenderSupport.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace render {
+
+namespace {
+
+bool swapsAxes(CALayerContentsOrientation o)
+{
+    return o == CALayerContentsOrientation::left || o == CALayerContentsOrientation::right
+        || o == CALayerContentsOrientation::leftMirrored || o == CALayerContentsOrientation::rightMirrored;
+}
+
+// Image pixel (x, y) of a W × H bitmap to the upright picture's pixel.
+cairo_matrix_t orientationMatrix(CALayerContentsOrientation o, double W, double H)
+{
+    cairo_matrix_t m;
+    // cairo_matrix_init(m, xx, yx, xy, yy, x0, y0): x' = xx·x + xy·y + x0, y' = yx·x + yy·y + y0.
+    switch (o) {
+    case CALayerContentsOrientation::up: cairo_matrix_init(&m, 1, 0, 0, 1, 0, 0); break;
+    case CALayerContentsOrientation::down: cairo_matrix_init(&m, -1, 0, 0, -1, W, H); break;
+    // Stored turned a quarter anticlockwise of upright: shown turned clockwise, (x, y) → (H − y, x).
+    case CALayerContentsOrientation::right: cairo_matrix_init(&m, 0, 1, -1, 0, H, 0); break;
+    // (x, y) → (y, W − x).
+    case CALayerContentsOrientation::left: cairo_matrix_init(&m, 0, -1, 1, 0, 0, W); break;
+    case CALayerContentsOrientation::upMirrored: cairo_matrix_init(&m, -1, 0, 0, 1, W, 0); break;
+    case CALayerContentsOrientation::downMirrored: cairo_matrix_init(&m, 1, 0, 0, -1, 0, H); break;
+    // Transpose: (x, y) → (y, x).
+    case CALayerContentsOrientation::leftMirrored: cairo_matrix_init(&m, 0, 1, 1, 0, 0, 0); break;
+    // Transverse: (x, y) → (H − y, W − x).
+    case CALayerContentsOrientation::rightMirrored: cairo_matrix_init(&m, 0, -1, -1, 0, H, W); break;
+    }
+    return m;
+}
+
+CGRect gravityRect(CALayerContentsGravity gravity, const CGRect& b, CGSize c)
+{
+    double x = b.origin.x, y = b.origin.y, w = b.size.width, h = b.size.height;
+    auto at = [&](double fx, double fy) { return CGRectMake(x + (w - c.width) * fx, y + (h - c.height) * fy, c.width, c.height); };
+    switch (gravity) {
+    case CALayerContentsGravity::resize: return b;
+    case CALayerContentsGravity::resizeAspect:
+    case CALayerContentsGravity::resizeAspectFill: {
+        if (c.width <= 0 || c.height <= 0)
+            return b;
+        double sx = w / c.width, sy = h / c.height;
+        double s = gravity == CALayerContentsGravity::resizeAspect ? std::min(sx, sy) : std::max(sx, sy);
+        CGSize fitted { c.width * s, c.height * s };
+        return CGRectMake(x + (w - fitted.width) / 2, y + (h - fitted.height) / 2, fitted.width, fitted.height);
+    }
+    case CALayerContentsGravity::center: return at(0.5, 0.5);
+    case CALayerContentsGravity::top: return at(0.5, 0);
+    case CALayerContentsGravity::bottom: return at(0.5, 1);
+    case CALayerContentsGravity::left: return at(0, 0.5);
+    case CALayerContentsGravity::right: return at(1, 0.5);
+    case CALayerContentsGravity::topLeft: return at(0, 0);
+    case CALayerContentsGravity::topRight: return at(1, 0);
+    case CALayerContentsGravity::bottomLeft: return at(0, 1);
+    case CALayerContentsGravity::bottomRight: return at(1, 1);
+    }
+    return b;
+}
+
+} // namespace
+
+bool placeContents(const CALayer& layer, ContentsPlacement& placement)
+{
+    const CGImageRef& image = layer.contents();
+    if (!image)
+        return false;
+    const double W = double(image->width()), H = double(image->height());
+    const CALayerContentsOrientation o = layer.contentsOrientation();
+    const double uprightW = swapsAxes(o) ? H : W, uprightH = swapsAxes(o) ? W : H;
+
+    CGRect unit = CGRectIntersection(CGRectStandardize(layer.contentsRect()), CGRectMake(0, 0, 1, 1));
+    if (CGRectIsEmpty(unit))
+        return false;
+    CGRect source = CGRectMake(unit.origin.x * uprightW, unit.origin.y * uprightH, unit.size.width * uprightW,
+        unit.size.height * uprightH);
+    double scale = layer.contentsScale() > 0 ? layer.contentsScale() : 1;
+    CGRect dest = gravityRect(layer.contentsGravity(), layer.bounds(), { source.size.width / scale, source.size.height / scale });
+    if (CGRectIsEmpty(dest))
+        return false;
+
+    cairo_matrix_t orient = orientationMatrix(o, W, H);
+    cairo_matrix_t place;
+    double sx = dest.size.width / source.size.width, sy = dest.size.height / source.size.height;
+    cairo_matrix_init(&place, sx, 0, 0, sy, dest.origin.x - source.origin.x * sx, dest.origin.y - source.origin.y * sy);
+    cairo_matrix_multiply(&placement.imageToUser, &orient, &place); // orient first, then place
+    placement.dest = dest;
+    placement.crop = !(unit == CGRectMake(0, 0, 1, 1));
+    return true;
+}
+
+void drawContents(cairo_t* cr, const CALayer& layer, double alpha)
+{
+    ContentsPlacement placement;
+    if (!placeContents(layer, placement))
+        return;
+    cairo_surface_t* surface = CGImageGetCairoSurface(*layer.contents());
+    if (!surface)
+        return;
+    cairo_save(cr);
+    if (placement.crop) {
+        cairo_new_path(cr);
+        cairo_rectangle(cr, placement.dest.origin.x, placement.dest.origin.y, placement.dest.size.width,
+            placement.dest.size.height);
+        cairo_clip(cr);
+    }
+    cairo_transform(cr, &placement.imageToUser);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, 0, 0, double(layer.contents()->width()), double(layer.contents()->height()));
+    cairo_clip(cr);
+    cairo_set_source_surface(cr, surface, 0, 0);
+    cairo_pattern_t* pattern = cairo_get_source(cr);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    // Image pixels to device pixels: bilinear unless the image is much reduced, where only the
+    // box filter keeps it from aliasing.
+    cairo_pattern_set_filter(pattern, deviceScale(cr) < 0.5 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+}
+
+} // namespace render

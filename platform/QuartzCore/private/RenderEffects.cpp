@@ -1,0 +1,375 @@
+// Shadows and backdrop blur: the two passes that blur, both computed on downsampled copies.
+#include <QuartzCore/CAShapeLayer.h>
+#include <QuartzCore/private/PixelRegions.h>
+#include <QuartzCore/private/RenderSupport.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+namespace render {
+
+namespace {
+
+// A blurred shadow, coloured and premultiplied, at device resolution. `origin` is its top-left
+// in the caster's user space; `tight` the pixels in it that are not clear.
+struct Sprite {
+    cairo_surface_t* surface = nullptr;
+    CGPoint origin;
+    PixelRect tight;
+};
+
+using Key = std::tuple<long, long, long, long, long, int, long, long, long, long>;
+
+long quantize(double v) { return std::lround(v * 64); }
+
+} // namespace
+
+struct ShadowCache {
+    std::mutex lock;
+    std::map<Key, Sprite> sprites;
+    static constexpr std::size_t kLimit = 128;
+};
+
+ShadowCache* makeShadowCache() { return new ShadowCache; }
+
+void clearShadowCache(ShadowCache& cache)
+{
+    std::lock_guard guard(cache.lock);
+    for (auto& [key, sprite] : cache.sprites)
+        cairo_surface_destroy(sprite.surface);
+    cache.sprites.clear();
+}
+
+void destroyShadowCache(ShadowCache* cache)
+{
+    clearShadowCache(*cache);
+    delete cache;
+}
+
+std::size_t shadowCacheSize(const ShadowCache& cache)
+{
+    std::lock_guard guard(const_cast<std::mutex&>(cache.lock));
+    return cache.sprites.size();
+}
+
+namespace {
+
+enum class Source { none, path, rounded, shape, contents };
+
+// What casts the shadow, and the box it covers in the layer's bounds space.
+Source shadowSource(const CALayer& layer, CGRect& box)
+{
+    if (layer.shadowPath()) {
+        box = layer.shadowPath()->pathBoundingBox();
+        return CGRectIsNull(box) ? Source::none : Source::path;
+    }
+    bool border = layer.borderWidth() > 0 && layer.borderColor().alpha > 0;
+    if (layer.backgroundColor().alpha > 0 || border) {
+        box = layer.bounds();
+        return Source::rounded;
+    }
+    if (auto shape = dynamic_cast<const CAShapeLayer*>(&layer)) {
+        box = shape->path().pathBoundingBox();
+        if (CGRectIsNull(box))
+            return Source::none;
+        if (shape->strokeColor().alpha > 0)
+            box = CGRectInset(box, -shape->lineWidth(), -shape->lineWidth());
+        return Source::shape;
+    }
+    ContentsPlacement placement;
+    if (placeContents(layer, placement)) {
+        box = placement.dest;
+        return Source::contents;
+    }
+    return Source::none;
+}
+
+// Draws the caster into `cr` (user space = the layer's bounds space) with the current source;
+// contents paint their own pixels, whose alpha is what a mask keeps.
+void drawCaster(cairo_t* cr, const CALayer& layer, Source source)
+{
+    cairo_new_path(cr);
+    switch (source) {
+    case Source::none: break;
+    case Source::path:
+        appendPath(cr, *layer.shadowPath());
+        cairo_fill(cr);
+        break;
+    case Source::rounded:
+        appendPath(cr, cornerShape(layer.bounds(), layer.cornerRadius(), layer.cornerCurve()));
+        cairo_fill(cr);
+        break;
+    case Source::shape: {
+        auto& shape = static_cast<const CAShapeLayer&>(layer);
+        appendPath(cr, shape.path());
+        if (shape.fillColor().alpha > 0) {
+            cairo_set_fill_rule(cr, shape.fillRule() == CAShapeLayerFillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                                       : CAIRO_FILL_RULE_WINDING);
+            cairo_fill_preserve(cr);
+        }
+        if (shape.strokeColor().alpha > 0 && shape.lineWidth() > 0) {
+            cairo_set_line_width(cr, shape.lineWidth());
+            cairo_stroke_preserve(cr);
+        }
+        cairo_new_path(cr);
+        break;
+    }
+    case Source::contents: drawContents(cr, layer, 1); break;
+    }
+}
+
+Sprite buildSprite(const CALayer& layer, Source source, const CGRect& box, double sigma, double k, const CGColor& color,
+    double opacity)
+{
+    const double margin = 3 * sigma;
+    Sprite sprite;
+    sprite.origin = { box.origin.x - margin, box.origin.y - margin };
+    const double sigmaPx = sigma * k;
+    const int f = std::clamp(int(sigmaPx / 3), 1, 8);
+    int width = std::clamp(int(std::ceil((box.size.width + 2 * margin) * k)), 1, 8192);
+    int height = std::clamp(int(std::ceil((box.size.height + 2 * margin) * k)), 1, 8192);
+    int sw = (width + f - 1) / f, sh = (height + f - 1) / f;
+
+    // The caster's alpha, drawn and blurred at 1/f of the resolution.
+    cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_A8, sw, sh);
+    cairo_t* m = cairo_create(small);
+    cairo_scale(m, k / f, k / f);
+    cairo_translate(m, -sprite.origin.x, -sprite.origin.y);
+    cairo_set_source_rgba(m, 0, 0, 0, 1);
+    drawCaster(m, layer, source);
+    cairo_destroy(m);
+    cairo_surface_flush(small);
+    blur(cairo_image_surface_get_data(small), sw, sh, cairo_image_surface_get_stride(small), 1, sigmaPx / f);
+    cairo_surface_mark_dirty(small);
+
+    // Scaled up and coloured in one pass.
+    sprite.surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* up = cairo_create(sprite.surface);
+    CGCairoSetSourceColor(up, color, opacity);
+    cairo_scale(up, f, f);
+    cairo_pattern_t* mask = cairo_pattern_create_for_surface(small);
+    cairo_pattern_set_filter(mask, f == 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(mask, CAIRO_EXTEND_PAD);
+    cairo_mask(up, mask);
+    cairo_pattern_destroy(mask);
+    cairo_destroy(up);
+    cairo_surface_destroy(small);
+
+    // The blur's far tail rounds to nothing; compositing skips it.
+    cairo_surface_flush(sprite.surface);
+    const std::uint8_t* data = cairo_image_surface_get_data(sprite.surface);
+    const int stride = cairo_image_surface_get_stride(sprite.surface);
+    PixelRect tight { width, height, 0, 0 };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (data[std::ptrdiff_t(y) * stride + 4 * x + 3]) {
+                tight.x0 = std::min(tight.x0, x);
+                tight.x1 = std::max(tight.x1, x + 1);
+                tight.y0 = std::min(tight.y0, y);
+                tight.y1 = std::max(tight.y1, y + 1);
+            }
+    sprite.tight = tight.empty() ? PixelRect {} : tight;
+    return sprite;
+}
+
+} // namespace
+
+void drawShadow(cairo_t* cr, const CALayer& layer, double alpha, ShadowCache& cache)
+{
+    double opacity = std::clamp(double(layer.shadowOpacity()), 0.0, 1.0) * alpha;
+    const CGColor& color = layer.shadowColor();
+    if (opacity <= 0 || color.alpha <= 0)
+        return;
+    CGRect box;
+    Source source = shadowSource(layer, box);
+    if (source == Source::none)
+        return;
+    const CGSize offset = layer.shadowOffset();
+    const double sigma = std::max(0.0, double(layer.shadowRadius()));
+    const double k = deviceScale(cr);
+    if (k <= 0)
+        return;
+
+    cairo_save(cr);
+    if (sigma * k < 0.5 && source != Source::contents) {
+        // No visible blur: the caster itself, moved, in the shadow's colour.
+        CGCairoSetSourceColor(cr, color, opacity);
+        cairo_translate(cr, offset.width, offset.height);
+        drawCaster(cr, layer, source);
+        cairo_restore(cr);
+        return;
+    }
+
+    Sprite sprite;
+    const bool cached = source == Source::rounded;
+    Key key { quantize(box.size.width), quantize(box.size.height), quantize(layer.cornerRadius()), quantize(sigma),
+        quantize(k), int(layer.cornerCurve()), quantize(color.red), quantize(color.green), quantize(color.blue),
+        quantize(color.alpha * opacity) };
+    if (cached) {
+        std::lock_guard guard(cache.lock);
+        auto it = cache.sprites.find(key);
+        if (it != cache.sprites.end()) {
+            sprite = it->second;
+            sprite.surface = cairo_surface_reference(sprite.surface);
+            sprite.origin = { sprite.origin.x + box.origin.x, sprite.origin.y + box.origin.y };
+        }
+    }
+    if (!sprite.surface) {
+        sprite = buildSprite(layer, source, box, sigma, k, color, opacity);
+        if (cached) {
+            // Stored relative to the box, so equal shapes anywhere share it.
+            Sprite stored = sprite;
+            stored.surface = cairo_surface_reference(sprite.surface);
+            stored.origin = { sprite.origin.x - box.origin.x, sprite.origin.y - box.origin.y };
+            std::lock_guard guard(cache.lock);
+            if (cache.sprites.size() >= ShadowCache::kLimit) {
+                for (auto& [unused, old] : cache.sprites)
+                    cairo_surface_destroy(old.surface);
+                cache.sprites.clear();
+            }
+            if (!cache.sprites.emplace(key, stored).second)
+                cairo_surface_destroy(stored.surface);
+        }
+    }
+
+    CGPoint at { sprite.origin.x + offset.width, sprite.origin.y + offset.height };
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const bool axisAligned = std::abs(ctm.xy) < 1e-9 && std::abs(ctm.yx) < 1e-9 && ctm.xx > 0
+        && std::abs(ctm.xx - ctm.yy) < 1e-9 * std::max(1.0, ctm.xx);
+    if (axisAligned && !sprite.tight.empty()) {
+        // Whole device pixels: an unscaled sprite composites on Cairo's fast path, and the
+        // blurred edge hides the sub-pixel snap.
+        const int dx = int(std::lround(ctm.xx * at.x + ctm.x0)), dy = int(std::lround(ctm.yy * at.y + ctm.y0));
+        PixelRect area { dx + sprite.tight.x0, dy + sprite.tight.y0, dx + sprite.tight.x1, dy + sprite.tight.y1 };
+        // Where an opaque background is drawn next, the shadow under it never shows.
+        Cross covered {};
+        if (source == Source::rounded && alpha >= 1 && layer.backgroundColor().alpha >= 1
+            && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER) {
+            const CGRect& b = layer.bounds();
+            covered = crossInside(ctm.xx * b.origin.x + ctm.x0, ctm.yy * b.origin.y + ctm.y0,
+                ctm.xx * (b.origin.x + b.size.width) + ctm.x0, ctm.yy * (b.origin.y + b.size.height) + ctm.y0,
+                cornerReach(b, layer.cornerRadius(), layer.cornerCurve()) * ctm.xx);
+        }
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, sprite.surface, dx, dy);
+        forEachPiece(area, covered, false, [cr](const PixelRect& p) {
+            cairo_rectangle(cr, p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
+        });
+        cairo_fill(cr);
+    } else if (!sprite.tight.empty()) {
+        cairo_translate(cr, at.x, at.y);
+        cairo_scale(cr, 1 / k, 1 / k);
+        cairo_set_source_surface(cr, sprite.surface, 0, 0);
+        cairo_paint(cr);
+    }
+    cairo_restore(cr);
+    cairo_surface_destroy(sprite.surface);
+}
+
+Backdrop sampleBackdrop(cairo_t* cr, const CALayer& layer)
+{
+    Backdrop backdrop;
+    const double radius = layer.backdropBlurRadius();
+    if (radius <= 0 || CGRectIsEmpty(layer.bounds()))
+        return backdrop;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return backdrop;
+    cairo_format_t format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
+        return backdrop;
+    cairo_surface_flush(target);
+    double ox, oy;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+
+    // The layer's bounds in device pixels of the target.
+    CGRect b = layer.bounds();
+    double xs[4] = { b.origin.x, b.origin.x + b.size.width, b.origin.x, b.origin.x + b.size.width };
+    double ys[4] = { b.origin.y, b.origin.y, b.origin.y + b.size.height, b.origin.y + b.size.height };
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(cr, &xs[i], &ys[i]);
+        minX = std::min(minX, xs[i] + ox);
+        maxX = std::max(maxX, xs[i] + ox);
+        minY = std::min(minY, ys[i] + oy);
+        maxY = std::max(maxY, ys[i] + oy);
+    }
+    const int tw = cairo_image_surface_get_width(target), th = cairo_image_surface_get_height(target);
+    int x0 = std::clamp(int(std::floor(minX)), 0, tw), y0 = std::clamp(int(std::floor(minY)), 0, th);
+    int x1 = std::clamp(int(std::ceil(maxX)), 0, tw), y1 = std::clamp(int(std::ceil(maxY)), 0, th);
+    if (x1 <= x0 || y1 <= y0)
+        return backdrop;
+
+    const double sigmaPx = radius * deviceScale(cr);
+    const int f = std::clamp(int(std::lround(sigmaPx / 3)), 1, 16);
+    const int w = x1 - x0, h = y1 - y0;
+    const int sw = (w + f - 1) / f, sh = (h + f - 1) / f;
+    cairo_surface_t* small = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sw, sh);
+    cairo_surface_flush(small);
+    std::uint8_t* dst = cairo_image_surface_get_data(small);
+    const int dstStride = cairo_image_surface_get_stride(small);
+    const std::uint8_t* src = cairo_image_surface_get_data(target);
+    const int srcStride = cairo_image_surface_get_stride(target);
+    const bool opaque = format == CAIRO_FORMAT_RGB24;
+    // Box-average f × f blocks (premultiplied, so a plain mean is right).
+    for (int sy = 0; sy < sh; ++sy) {
+        for (int sx = 0; sx < sw; ++sx) {
+            std::uint32_t sum[4] = { 0, 0, 0, 0 };
+            int count = 0;
+            for (int y = y0 + sy * f; y < std::min(y1, y0 + (sy + 1) * f); ++y) {
+                const std::uint8_t* p = src + std::ptrdiff_t(y) * srcStride + std::ptrdiff_t(x0 + sx * f) * 4;
+                for (int x = x0 + sx * f; x < std::min(x1, x0 + (sx + 1) * f); ++x, p += 4, ++count) {
+                    sum[0] += p[0];
+                    sum[1] += p[1];
+                    sum[2] += p[2];
+                    sum[3] += opaque ? 255 : p[3];
+                }
+            }
+            std::uint8_t* q = dst + std::ptrdiff_t(sy) * dstStride + std::ptrdiff_t(sx) * 4;
+            for (int c = 0; c < 4; ++c)
+                q[c] = std::uint8_t((sum[c] + std::uint32_t(count) / 2) / std::uint32_t(std::max(count, 1)));
+        }
+    }
+    blur(dst, sw, sh, dstStride, 4, sigmaPx / f);
+    cairo_surface_mark_dirty(small);
+    backdrop.surface = small;
+    backdrop.x = x0 - ox;
+    backdrop.y = y0 - oy;
+    backdrop.scale = f;
+    return backdrop;
+}
+
+void paintBackdrop(cairo_t* cr, const CALayer& layer, Backdrop& backdrop, double alpha)
+{
+    if (!backdrop.surface)
+        return;
+    CGPath shape = cornerShape(layer.bounds(), layer.cornerRadius(), layer.cornerCurve());
+    cairo_save(cr);
+    cairo_new_path(cr);
+    appendPath(cr, shape);
+    cairo_clip(cr);
+    cairo_identity_matrix(cr);
+    cairo_translate(cr, backdrop.x, backdrop.y);
+    cairo_scale(cr, backdrop.scale, backdrop.scale);
+    cairo_set_source_surface(cr, backdrop.surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+    cairo_surface_destroy(backdrop.surface);
+    backdrop.surface = nullptr;
+    if (layer.backdropTintColor().alpha > 0) {
+        cairo_save(cr);
+        cairo_new_path(cr);
+        appendPath(cr, shape);
+        CGCairoSetSourceColor(cr, layer.backdropTintColor(), alpha);
+        cairo_fill(cr);
+        cairo_restore(cr);
+    }
+}
+
+} // namespace render

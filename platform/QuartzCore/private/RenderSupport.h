@@ -1,0 +1,58 @@
+#pragma once
+// Helpers of the renderer: corner shapes, Cairo paths, blurs and the shadow and backdrop
+// passes. Private to QuartzCore.
+#include <CoreGraphics/CGPath.h>
+#include <CoreGraphics/private/CGContextCairo.h>
+#include <QuartzCore/CALayer.h>
+
+#include <cstdint>
+
+namespace render {
+
+// The layer's corner shape in its bounds space.
+CGPath cornerShape(const CGRect& bounds, double radius, CALayerCornerCurve curve);
+// The ring between the corner shape and the same shape inset by `width` (fill even-odd).
+CGPath borderRing(const CGRect& bounds, double radius, CALayerCornerCurve curve, double width);
+void appendPath(cairo_t* cr, const CGPath& path);
+// How far the corner curve reaches along each edge from the corner (the radius, or about 1.53
+// times it for the continuous curve), after clamping.
+double cornerReach(const CGRect& bounds, double radius, CALayerCornerCurve curve);
+
+// Approximates a Gaussian blur of standard deviation `sigma` pixels by three box blurs,
+// horizontally and vertically, in place. `channels` bytes per pixel (1 for A8, 4 for ARGB32).
+void blur(std::uint8_t* data, int width, int height, int stride, int channels, double sigma);
+
+// Where the contents image goes: `imageToUser` maps image pixels (top-left origin) into the
+// layer's bounds space after orientation, contentsRect and gravity; `dest` is the shown
+// rectangle (clip to it when `crop`). False when there is no image to show.
+struct ContentsPlacement {
+    cairo_matrix_t imageToUser;
+    CGRect dest;
+    bool crop;
+};
+bool placeContents(const CALayer& layer, ContentsPlacement& placement);
+// Paints the contents with `alpha` (the current source and clip are the caller's to restore).
+void drawContents(cairo_t* cr, const CALayer& layer, double alpha);
+
+// Device pixels per user unit of the current transform (its mean scale).
+double deviceScale(cairo_t* cr);
+
+// The shadow pass for one layer, drawn at `alpha` (the layer's opacity when not grouped).
+struct ShadowCache;
+void drawShadow(cairo_t* cr, const CALayer& layer, double alpha, ShadowCache& cache);
+ShadowCache* makeShadowCache();
+void destroyShadowCache(ShadowCache* cache);
+void clearShadowCache(ShadowCache& cache);
+std::size_t shadowCacheSize(const ShadowCache& cache);
+
+// The blurred backdrop of a layer, sampled from the surface being drawn into (before the layer
+// pushes a group of its own), ready to paint. Null when there is nothing to blur.
+struct Backdrop {
+    cairo_surface_t* surface = nullptr; // downsampled, blurred
+    double x = 0, y = 0, scale = 1;     // device position and device pixels per surface pixel
+};
+Backdrop sampleBackdrop(cairo_t* cr, const CALayer& layer);
+// Paints it (clipped to the corner shape) and the tint over it, then releases the surface.
+void paintBackdrop(cairo_t* cr, const CALayer& layer, Backdrop& backdrop, double alpha);
+
+} // namespace render
