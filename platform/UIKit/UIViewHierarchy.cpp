@@ -236,12 +236,17 @@ void UIView::bringSubviewToFront(const Ref<UIView>& view)
 {
     if (!view || view->m_superview != this)
         return;
+    // Already in front: nothing moves, so nothing needs layout again.
+    if (m_subviews.back() == view)
+        return;
     attachSubview(view, static_cast<long>(m_subviews.size()));
 }
 
 void UIView::sendSubviewToBack(const Ref<UIView>& view)
 {
     if (!view || view->m_superview != this)
+        return;
+    if (m_subviews.front() == view)
         return;
     attachSubview(view, 0);
 }
