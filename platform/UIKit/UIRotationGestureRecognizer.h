@@ -1,0 +1,3 @@
+#pragma once
+// UIRotationGestureRecognizer lives beside the pinch recogniser (two-finger gestures).
+#include <UIKit/UIPinchGestureRecognizer.h>
