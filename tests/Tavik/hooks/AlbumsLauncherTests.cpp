@@ -11,6 +11,7 @@
 #include <UIKit/UIGestureRecognizer.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UITapGestureRecognizer.h>
+#include <UIKit/UITouchSynthesis.h>
 
 namespace {
 
@@ -29,8 +30,7 @@ TEST_F(AlbumsHost, PhotosWithTheSwitchOnShowsTheLauncherAboveTheTabBar)
     launchPhotosUI();
 
     auto found = launchers(*albums);
-    ASSERT_EQ(found.size(), 1u) << albums->ownWillAppearCalls << " subviews " << albums->view()->subviews().size()
-        << (albums->view()->subviews().empty() ? std::string() : albums->view()->subviews()[0]->description());
+    ASSERT_EQ(found.size(), 1u);
     const auto& container = found[0];
     window->layoutIfNeeded();
     // 25 points inside the trailing edge, 25 above the 83-point tab bar: 844 - 83 - 25 - 60.
@@ -211,7 +211,10 @@ TEST_F(AlbumsHost, ATapPresentsTheCameraFullScreenFromTheRootController)
     ASSERT_TRUE(tap);
     EXPECT_STREQ(class_getMethodTypeEncoding(PUAlbumsGadgetViewController::classObject(), sel_registerName("presentCameraVC")).c_str(), "v@:");
 
-    objc::msgSend(albums, "presentCameraVC");
+    // A finger on the button, through the window's touch delivery.
+    window->layoutIfNeeded();
+    CGRect button = found[0]->frame();
+    UITouchSynthesis::tap(CGPointMake(CGRectGetMidX(button), CGRectGetMidY(button)));
     advance(1);
 
     auto presented = tabs->presentedViewController();
