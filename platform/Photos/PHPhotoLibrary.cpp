@@ -3,7 +3,7 @@
 #include <Photos/LibraryAccess.h>
 #include <Photos/PHAssetChangeRequest.h>
 #include <Photos/PendingChange.h>
-#include <Photos/PrivacyStore.h>
+#include <Foundation/PrivacyStore.h>
 
 #include <Dispatch/DispatchQueue.h>
 

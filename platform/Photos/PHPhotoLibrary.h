@@ -1,7 +1,7 @@
 #pragma once
 // The device's photo library: its authorisation and its changes.
 //
-// Authorisation is read from the device's privacy store (PrivacyStore.h, service "photos";
+// Authorisation is read from the device's privacy store (Foundation/PrivacyStore.h, service "photos";
 // "photosAddOnly" for the add-only level). Requests ask the user only while the status is
 // undetermined; their handler runs on a global-queue thread.
 //

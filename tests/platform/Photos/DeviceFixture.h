@@ -3,7 +3,7 @@
 // and look into its photo library.
 #include "MovieFixture.h"
 
-#include <Photos/PrivacyStore.h>
+#include <Foundation/PrivacyStore.h>
 
 #include <Dispatch/MainLoop.h>
 #include <Dispatch/Testing.h>

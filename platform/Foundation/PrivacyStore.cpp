@@ -1,4 +1,4 @@
-#include <Photos/PrivacyStore.h>
+#include <Foundation/PrivacyStore.h>
 
 #include <Foundation/Device.h>
 #include <Foundation/PropertyListFiles.h>

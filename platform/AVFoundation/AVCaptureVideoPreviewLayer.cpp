@@ -1,0 +1,119 @@
+#include <AVFoundation/AVCaptureVideoPreviewLayer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr int previewLongSide = 960;
+}
+
+CALayerContentsOrientation contentsOrientationForVideo(AVCaptureVideoOrientation orientation, bool mirrored)
+{
+    using O = CALayerContentsOrientation;
+    switch (orientation) {
+    case AVCaptureVideoOrientation::landscapeRight:
+        return mirrored ? O::upMirrored : O::up;
+    case AVCaptureVideoOrientation::portrait:
+        return mirrored ? O::rightMirrored : O::right;
+    case AVCaptureVideoOrientation::landscapeLeft:
+        return mirrored ? O::downMirrored : O::down;
+    case AVCaptureVideoOrientation::portraitUpsideDown:
+        return mirrored ? O::leftMirrored : O::left;
+    }
+    return O::up;
+}
+
+Ref<AVCaptureVideoPreviewLayer> AVCaptureVideoPreviewLayer::layerWithSession(const Ref<AVCaptureSession>& session)
+{
+    auto layer = make<AVCaptureVideoPreviewLayer>();
+    layer->setSession(session);
+    return layer;
+}
+
+AVCaptureVideoPreviewLayer::AVCaptureVideoPreviewLayer()
+{
+    setMasksToBounds(true);
+    setContentsGravity(contentsGravityForVideoGravity(m_gravity));
+}
+
+AVCaptureVideoPreviewLayer::~AVCaptureVideoPreviewLayer()
+{
+    if (m_session)
+        m_session->detachPreviewLayer(this);
+}
+
+Ref<AVCaptureSession> AVCaptureVideoPreviewLayer::session() const
+{
+    std::lock_guard guard(m_lock);
+    return m_session;
+}
+
+void AVCaptureVideoPreviewLayer::setSession(const Ref<AVCaptureSession>& session)
+{
+    Ref<AVCaptureSession> old;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_session == session)
+            return;
+        old = std::exchange(m_session, session);
+        m_connection = nullptr;
+    }
+    if (old)
+        old->detachPreviewLayer(this);
+    auto self = ref(this);
+    if (session && self)
+        session->attachPreviewLayer(self);
+}
+
+Ref<AVCaptureConnection> AVCaptureVideoPreviewLayer::connection() const
+{
+    std::lock_guard guard(m_lock);
+    return m_connection;
+}
+
+void AVCaptureVideoPreviewLayer::setVideoGravity(AVLayerVideoGravity gravity)
+{
+    m_gravity = gravity;
+    setContentsGravity(contentsGravityForVideoGravity(gravity));
+}
+
+void AVCaptureVideoPreviewLayer::sessionInputsChanged(const Ref<AVCaptureInput>& videoInput)
+{
+    std::lock_guard guard(m_lock);
+    if (!videoInput) {
+        m_connection = nullptr;
+        return;
+    }
+    if (m_connection && m_connection->input() == videoInput)
+        return;
+    m_connection = make<AVCaptureConnection>(AVMediaTypeVideo, videoInput, false);
+}
+
+void AVCaptureVideoPreviewLayer::frameTick(const CaptureSessionState& state, double seconds)
+{
+    Ref<AVCaptureConnection> connection = this->connection();
+    if (!connection || !state.camera || state.width <= 0 || state.height <= 0)
+        return;
+    const double shrink = std::min(1.0, static_cast<double>(previewLongSide) / std::max(state.width, state.height));
+    const int width = std::max(2, static_cast<int>(std::lround(state.width * shrink)));
+    const int height = std::max(2, static_cast<int>(std::lround(state.height * shrink)));
+    if (!m_source || m_sourceCamera != state.camera.get() || m_source->width() != width || m_source->height() != height) {
+        m_source = makeFrameSource(state.camera->cameraProfile(), width, height);
+        m_sourceCamera = state.camera.get();
+    }
+    if (!m_source)
+        return;
+    if (CGImageRef frame = m_source->frameAt(seconds)) {
+        setContentsOrientation(contentsOrientationForVideo(connection->videoOrientation(), connection->isVideoMirrored()));
+        setContents(std::move(frame));
+    }
+}
+
+Ref<CALayer> AVCaptureVideoPreviewLayer::makeCopy() const
+{
+    // A presentation copy shows the same picture; it takes no part in the session.
+    auto copy = make<AVCaptureVideoPreviewLayer>();
+    copyLayerPropertiesTo(*copy);
+    copy->m_gravity = m_gravity;
+    return copy;
+}

@@ -1,0 +1,245 @@
+#include <AVFoundation/AVPlayer.h>
+
+#include <AVFoundation/AVPlayerLayer.h>
+#include <AVFoundation/media/MovieReader.h>
+#include <Dispatch/Clock.h>
+#include <Dispatch/DispatchQueue.h>
+#include <Foundation/NSNotificationCenter.h>
+
+#include <algorithm>
+
+namespace {
+constexpr double slack = 1e-9; // seconds: a frame due "now" despite rounding
+}
+
+Ref<AVPlayer> AVPlayer::playerWithURL(const Ref<NSURL>& url)
+{
+    return playerWithPlayerItem(AVPlayerItem::playerItemWithURL(url));
+}
+
+Ref<AVPlayer> AVPlayer::playerWithPlayerItem(const Ref<AVPlayerItem>& item)
+{
+    auto player = make<AVPlayer>();
+    player->replaceCurrentItemWithPlayerItem(item);
+    return player;
+}
+
+AVPlayer::AVPlayer() = default;
+
+AVPlayer::~AVPlayer()
+{
+    cancelTimer();
+}
+
+AVPlayerStatus AVPlayer::status() const
+{
+    if (!m_item)
+        return AVPlayerStatus::unknown;
+    return m_item->status() == AVPlayerItemStatus::failed ? AVPlayerStatus::failed : AVPlayerStatus::readyToPlay;
+}
+
+void AVPlayer::replaceCurrentItemWithPlayerItem(const Ref<AVPlayerItem>& item)
+{
+    cancelTimer();
+    m_item = item;
+    m_reader.reset();
+    m_readerFailed = false;
+    m_frame = nullptr;
+    m_nextFrame = nullptr;
+    m_nextFrameTime.reset();
+    m_anchorPosition = 0;
+    m_anchorClock = Clock::now();
+    if (!m_item) {
+        publish();
+        return;
+    }
+    m_item->prepare();
+    showFrameAt(0);
+    if (m_rate != 0)
+        scheduleNext();
+}
+
+double AVPlayer::durationSeconds() const
+{
+    if (!m_item || m_item->status() != AVPlayerItemStatus::readyToPlay)
+        return 0;
+    return std::max(0.0, CMTimeGetSeconds(m_item->duration()));
+}
+
+double AVPlayer::positionNow() const
+{
+    if (m_rate == 0 || !m_item || m_item->status() != AVPlayerItemStatus::readyToPlay)
+        return m_anchorPosition;
+    const double moved = m_anchorPosition + (Clock::now() - m_anchorClock) * m_rate;
+    return std::clamp(moved, 0.0, durationSeconds());
+}
+
+void AVPlayer::anchor(double position)
+{
+    m_anchorPosition = position;
+    m_anchorClock = Clock::now();
+    if (m_item)
+        m_item->setPosition(position);
+}
+
+CMTime AVPlayer::currentTime() const
+{
+    if (!m_item)
+        return kCMTimeZero;
+    return CMTimeMakeWithSeconds(positionNow(), 600);
+}
+
+void AVPlayer::setRate(float rate)
+{
+    const double position = positionNow();
+    cancelTimer();
+    anchor(position);
+    m_rate = rate;
+    if (!m_item || m_item->status() != AVPlayerItemStatus::readyToPlay || rate == 0)
+        return;
+    if (rate > 0 && position >= durationSeconds() - slack) {
+        // Playing at the end ends again at once.
+        reachedEnd();
+        return;
+    }
+    scheduleNext();
+}
+
+bool AVPlayer::openReader()
+{
+    if (m_reader)
+        return true;
+    if (m_readerFailed || !m_item || m_item->status() != AVPlayerItemStatus::readyToPlay)
+        return false;
+    const auto path = m_item->asset()->hostPath();
+    if (!path || m_item->asset()->tracksWithMediaType(AVMediaTypeVideo).empty()) {
+        m_readerFailed = true;
+        return false;
+    }
+    auto reader = MovieReader::open(*path);
+    if (!reader) {
+        m_readerFailed = true;
+        return false;
+    }
+    m_reader = std::move(reader.value());
+    return true;
+}
+
+void AVPlayer::showFrameAt(double position)
+{
+    m_nextFrame = nullptr;
+    m_nextFrameTime.reset();
+    if (!openReader())
+        return;
+    // After a seek the next frame out is the one on screen at `position`.
+    if (!m_reader->seek(position))
+        return;
+    if (auto shown = m_reader->nextFrame(FrameOrientation::Shown)) {
+        m_frame = shown->image;
+        if (auto next = m_reader->nextFrame(FrameOrientation::Shown)) {
+            m_nextFrame = next->image;
+            m_nextFrameTime = next->time;
+        }
+    }
+    publish();
+}
+
+void AVPlayer::seekToTime(CMTime time)
+{
+    seekToTime(time, nullptr);
+}
+
+void AVPlayer::seekToTime(CMTime time, std::function<void(bool finished)> completionHandler)
+{
+    double seconds = CMTimeGetSeconds(time);
+    if (std::isnan(seconds))
+        seconds = 0;
+    seconds = std::clamp(seconds, 0.0, durationSeconds());
+    cancelTimer();
+    anchor(seconds);
+    showFrameAt(seconds);
+    if (m_rate > 0 && seconds < durationSeconds() - slack)
+        scheduleNext();
+    if (completionHandler)
+        DispatchQueue::main()->async([completionHandler] { completionHandler(true); });
+}
+
+void AVPlayer::cancelTimer()
+{
+    if (m_timer)
+        MainLoop::shared().cancel(m_timer);
+    m_timer = 0;
+}
+
+void AVPlayer::scheduleNext()
+{
+    cancelTimer();
+    if (m_rate <= 0)
+        return;
+    const double target = m_nextFrameTime ? std::min(*m_nextFrameTime, durationSeconds()) : durationSeconds();
+    const double deadline = m_anchorClock + std::max(0.0, target - m_anchorPosition) / m_rate;
+    Weak<AVPlayer> weak = std::static_pointer_cast<AVPlayer>(shared_from_this());
+    m_timer = MainLoop::shared().schedule(deadline, [weak] {
+        if (auto self = weak.lock()) {
+            self->m_timer = 0;
+            self->advanceFrames();
+        }
+    });
+}
+
+void AVPlayer::advanceFrames()
+{
+    const double position = positionNow();
+    bool changed = false;
+    while (m_nextFrameTime && *m_nextFrameTime <= position + slack) {
+        m_frame = m_nextFrame;
+        changed = true;
+        m_nextFrame = nullptr;
+        m_nextFrameTime.reset();
+        if (auto next = m_reader->nextFrame(FrameOrientation::Shown)) {
+            m_nextFrame = next->image;
+            m_nextFrameTime = next->time;
+        }
+    }
+    if (changed)
+        publish();
+    if (position >= durationSeconds() - slack)
+        reachedEnd();
+    else
+        scheduleNext();
+}
+
+void AVPlayer::reachedEnd()
+{
+    cancelTimer();
+    anchor(durationSeconds());
+    if (m_actionAtEnd != AVPlayerActionAtItemEnd::none)
+        m_rate = 0;
+    auto item = m_item;
+    if (item)
+        NSNotificationCenter::defaultCenter()->postNotificationName(AVPlayerItemDidPlayToEndTimeNotification, item.get());
+}
+
+void AVPlayer::publish()
+{
+    m_layers.erase(std::remove_if(m_layers.begin(), m_layers.end(), [](const auto& w) { return w.expired(); }), m_layers.end());
+    for (const auto& weak : std::vector<Weak<AVPlayerLayer>>(m_layers))
+        if (auto layer = weak.lock())
+            layer->displayFrame(m_frame);
+}
+
+void AVPlayer::attachLayer(const Ref<AVPlayerLayer>& layer)
+{
+    m_layers.push_back(layer);
+    layer->displayFrame(m_frame);
+}
+
+void AVPlayer::detachLayer(const AVPlayerLayer* layer)
+{
+    m_layers.erase(std::remove_if(m_layers.begin(), m_layers.end(),
+                       [&](const auto& w) {
+                           auto strong = w.lock();
+                           return !strong || strong.get() == layer;
+                       }),
+        m_layers.end());
+}

@@ -1,0 +1,92 @@
+#pragma once
+// AVPlayer: plays one item on the process clock, showing its video in the player layers that
+// name it (AVPlayerLayer). There is no sound output; the audio track only counts for the
+// duration.
+//
+//  - The position moves at `rate` while playing: currentTime = the position at the last play,
+//    pause or seek + (now − then) × rate, up to the item's duration. play sets rate 1, pause 0.
+//  - Frames are decoded in order on the main thread as the clock reaches their times (a main-loop
+//    timer per frame, so on the manual clock Clock::advance brings them); each one becomes the
+//    contents of every layer showing the player, turned by the track's preferred transform.
+//  - At the duration the player stops (rate 0, actionAtItemEnd pause) and posts
+//    AVPlayerItemDidPlayToEndTimeNotification with the item, on the main thread. seekToTime:
+//    moves the position (clamped to 0 ... duration) and shows the frame on screen at that time;
+//    with a completion handler, the handler runs on the main queue with true.
+//  - An item that cannot be played (status failed) shows nothing, never moves and never ends.
+//
+// Main thread only. The player owns its item; layers see the player strongly, the player its
+// layers weakly.
+#include <AVFoundation/AVPlayerItem.h>
+#include <CoreGraphics/CGImage.h>
+#include <Dispatch/MainLoop.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class AVPlayerLayer;
+class MovieReader;
+
+enum class AVPlayerActionAtItemEnd : long { advance = 0, pause = 1, none = 2 };
+enum class AVPlayerStatus : long { unknown = 0, readyToPlay = 1, failed = 2 };
+
+class AVPlayer : public NSObject {
+public:
+    OBJC_CLASS(AVPlayer, NSObject)
+
+    static Ref<AVPlayer> playerWithURL(const Ref<NSURL>& url);
+    static Ref<AVPlayer> playerWithPlayerItem(const Ref<AVPlayerItem>& item);
+    AVPlayer();
+    ~AVPlayer() override;
+
+    const Ref<AVPlayerItem>& currentItem() const { return m_item; }
+    void replaceCurrentItemWithPlayerItem(const Ref<AVPlayerItem>& item);
+    AVPlayerStatus status() const;
+
+    void play() { setRate(1); }
+    void pause() { setRate(0); }
+    float rate() const { return m_rate; }
+    void setRate(float rate);
+    AVPlayerActionAtItemEnd actionAtItemEnd() const { return m_actionAtEnd; }
+    void setActionAtItemEnd(AVPlayerActionAtItemEnd action) { m_actionAtEnd = action; }
+    bool isMuted() const { return m_muted; }
+    void setMuted(bool muted) { m_muted = muted; }
+
+    CMTime currentTime() const;
+    void seekToTime(CMTime time);
+    void seekToTime(CMTime time, std::function<void(bool finished)> completionHandler);
+
+    // The frame on screen now (null before the first, or for an item without video).
+    const CGImageRef& currentFrame() const { return m_frame; }
+
+    // Framework internals, called by AVPlayerLayer.
+    void attachLayer(const Ref<AVPlayerLayer>& layer);
+    void detachLayer(const AVPlayerLayer* layer);
+
+private:
+    double positionNow() const;
+    void anchor(double position);
+    bool openReader();
+    void showFrameAt(double position);
+    void advanceFrames();
+    void scheduleNext();
+    void cancelTimer();
+    void reachedEnd();
+    void publish();
+    double durationSeconds() const;
+
+    Ref<AVPlayerItem> m_item;
+    float m_rate = 0;
+    AVPlayerActionAtItemEnd m_actionAtEnd = AVPlayerActionAtItemEnd::pause;
+    bool m_muted = false;
+    double m_anchorPosition = 0; // item seconds at m_anchorClock
+    double m_anchorClock = 0;
+    std::unique_ptr<MovieReader> m_reader;
+    bool m_readerFailed = false;
+    std::optional<double> m_nextFrameTime; // decoded ahead, not yet shown
+    CGImageRef m_nextFrame;
+    CGImageRef m_frame;
+    MainLoop::TimerID m_timer = 0;
+    std::vector<Weak<AVPlayerLayer>> m_layers;
+};

@@ -1,0 +1,162 @@
+// Movie recording: frames and sound of [start, stop) on the process clock into a QuickTime file
+// whose display matrix is the connection's orientation and mirroring, and the delegate's
+// finish callback on a platform thread, with an error when the recording failed.
+#include "CaptureFixture.h"
+
+#include <AVFoundation/AVAsset.h>
+#include <AVFoundation/AVError.h>
+#include <AVFoundation/media/MediaTransform.h>
+#include <Dispatch/Clock.h>
+
+namespace {
+
+using avtest::Outcome;
+
+struct Finished {
+    Ref<NSURL> url;
+    Ref<NSError> error;
+    std::size_t connections = 0;
+};
+
+class Delegate : public AVCaptureFileOutputRecordingDelegate {
+public:
+    void captureOutputDidStartRecording(AVCaptureFileOutput*, const Ref<NSURL>& url, const std::vector<Ref<AVCaptureConnection>>&) override
+    {
+        started.set(url);
+    }
+    void captureOutputDidFinishRecording(AVCaptureFileOutput*, const Ref<NSURL>& url,
+        const std::vector<Ref<AVCaptureConnection>>& connections, const Ref<NSError>& error) override
+    {
+        finished.set({ url, error, connections.size() });
+    }
+    Outcome<Ref<NSURL>> started;
+    Outcome<Finished> finished;
+};
+
+class RecordingTest : public avtest::CaptureTest {
+protected:
+    Ref<NSURL> url(const char* name = "clip.mov") { return NSURL::fileURLWithPath(std::string("/var/mobile/Movies/") + name); }
+    std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+};
+
+TEST_F(RecordingTest, RecordsTheFramesBetweenStartAndStop)
+{
+    struct Case {
+        const char* what;
+        AVCaptureDevicePosition camera;
+        AVCaptureVideoOrientation orientation;
+        bool mirrored;
+    } cases[] = {
+        { "rear camera held upright", AVCaptureDevicePositionBack, AVCaptureVideoOrientationPortrait, false },
+        { "front camera, mirrored, held sideways", AVCaptureDevicePositionFront, AVCaptureVideoOrientationLandscapeLeft, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        delegate = std::make_shared<Delegate>();
+        configure(AVCaptureSessionPresetLow, c.camera);
+        auto connection = movie->connectionWithMediaType(AVMediaTypeVideo);
+        ASSERT_TRUE(connection);
+        connection->setVideoOrientation(c.orientation);
+        connection->setVideoMirrored(c.mirrored);
+        session->startRunning();
+        Clock::advance(0.2); // frames before the start are not recorded
+
+        movie->startRecordingToOutputFileURL(url(), delegate);
+        EXPECT_TRUE(movie->isRecording());
+        ASSERT_TRUE(delegate->started.wait());
+        Clock::advance(0.5);
+        movie->stopRecording();
+        EXPECT_FALSE(movie->isRecording());
+        ASSERT_TRUE(delegate->finished.wait());
+        EXPECT_FALSE(delegate->finished.ranOnMainThread());
+        const Finished done = delegate->finished.value();
+        ASSERT_FALSE(done.error) << done.error->localizedDescription();
+        EXPECT_TRUE(done.url->isEqual(url().get()));
+        EXPECT_EQ(done.connections, 2u); // video and audio
+
+        auto asset = AVURLAsset::URLAssetWithURL(url());
+        EXPECT_NEAR(CMTimeGetSeconds(asset->duration()), 0.5, 0.05);
+        auto video = asset->tracksWithMediaType(AVMediaTypeVideo);
+        ASSERT_EQ(video.size(), 1u);
+        EXPECT_EQ(video[0]->naturalSize(), (CGSize { 192, 144 }));
+        const auto& info = asset->movieInfo().videoTracks[0];
+        ASSERT_TRUE(info.frameCount);
+        EXPECT_EQ(*info.frameCount, 15);
+        EXPECT_EQ(asset->tracksWithMediaType(AVMediaTypeAudio).size(), 1u);
+        const auto expected = transformForOrientation({ rotationDegreesForVideoOrientation(c.orientation), c.mirrored }, 192, 144);
+        ASSERT_TRUE(expected);
+        EXPECT_EQ(mediaTransformFromAffine(video[0]->preferredTransform()), *expected);
+        TearDown();
+    }
+}
+
+TEST_F(RecordingTest, TwoRecordingsMakeTwoFilesAndASecondStartIsRefused)
+{
+    configure(AVCaptureSessionPresetLow, AVCaptureDevicePositionBack, false);
+    session->startRunning();
+    movie->startRecordingToOutputFileURL(url("one.mov"), delegate);
+    auto second = std::make_shared<Delegate>();
+    movie->startRecordingToOutputFileURL(url("two.mov"), second);
+    ASSERT_TRUE(second->finished.wait());
+    ASSERT_TRUE(second->finished.value().error);
+    EXPECT_EQ(second->finished.value().error->code(), AVErrorOperationNotAllowed);
+    Clock::advance(0.2);
+    movie->stopRecording();
+    ASSERT_TRUE(delegate->finished.wait());
+    EXPECT_FALSE(delegate->finished.value().error);
+
+    auto third = std::make_shared<Delegate>();
+    movie->startRecordingToOutputFileURL(url("three.mov"), third);
+    Clock::advance(0.2);
+    session->stopRunning(); // a stopping session ends the recording
+    EXPECT_FALSE(movie->isRecording());
+    ASSERT_TRUE(third->finished.wait());
+    EXPECT_FALSE(third->finished.value().error);
+    EXPECT_TRUE(std::filesystem::exists(host("/var/mobile/Movies/one.mov")));
+    EXPECT_TRUE(std::filesystem::exists(host("/var/mobile/Movies/three.mov")));
+    EXPECT_FALSE(AVURLAsset::URLAssetWithURL(url("three.mov"))->tracksWithMediaType(AVMediaTypeAudio).size());
+}
+
+TEST_F(RecordingTest, FailuresEndWithAnError)
+{
+    struct Case {
+        const char* what;
+        std::string path;
+        std::function<void()> during; // while recording
+        long code;
+        bool partialFile;
+    } cases[] = {
+        { "the disk fills up", "/var/mobile/Movies/full.mov", [] { Faults::set(Fault::diskFull, true); }, AVErrorDiskFull, true },
+        { "a folder that does not exist", "/var/mobile/Missing/clip.mov", nullptr, AVErrorUnknown, false },
+        { "a path that leaves the device", "/../../outside.mov", nullptr, AVErrorUnknown, false },
+        { "the disk is full from the start", "/var/mobile/Movies/never.mov", nullptr, AVErrorDiskFull, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        delegate = std::make_shared<Delegate>();
+        configure(AVCaptureSessionPresetLow);
+        session->startRunning();
+        if (std::string(c.what) == "the disk is full from the start")
+            Faults::set(Fault::diskFull, true);
+        movie->startRecordingToOutputFileURL(NSURL::fileURLWithPath(c.path), delegate);
+        Clock::advance(0.2);
+        if (c.during)
+            c.during();
+        Clock::advance(0.2);
+        movie->stopRecording();
+        ASSERT_TRUE(delegate->finished.wait());
+        EXPECT_FALSE(delegate->finished.ranOnMainThread());
+        const Ref<NSError> error = delegate->finished.value().error;
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->domain(), AVFoundationErrorDomain);
+        EXPECT_EQ(error->code(), c.code);
+        if (c.partialFile) {
+            EXPECT_TRUE(std::filesystem::exists(host(c.path))) << "the partial file stays for the caller";
+        }
+        TearDown();
+    }
+}
+
+} // namespace
