@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+// fontconfig and Pango keep their configuration and font caches for the life of the process and
+// never free them, so LeakSanitizer is told to ignore those libraries; leaks anywhere else, ours
+// included, are still reported. Unused in builds without sanitizers.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\nleak:libpango\n";
+}
+
 int main(int argc, char** argv)
 {
     Clock::setManual(true);
