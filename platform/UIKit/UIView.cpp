@@ -4,6 +4,7 @@
 #include <UIKit/NSLayoutConstraint.h>
 #include <UIKit/UIEventDispatch.h>
 #include <UIKit/UIFrameLoop.h>
+#include <UIKit/UIInteraction.h>
 #include <UIKit/UIScreen.h>
 #include <UIKit/UIViewController.h>
 #include <UIKit/UIWindow.h>
@@ -342,6 +343,32 @@ void UIView::removeGestureRecognizer(const Ref<UIGestureRecognizer>& recognizer)
     auto keep = *it;
     m_gestureRecognizers.erase(it);
     UIEventDispatchDidRemoveGestureRecognizer(*this, keep);
+}
+
+// --- Interactions ------------------------------------------------------------------------------
+
+void UIView::addInteraction(const Ref<UIInteraction>& interaction)
+{
+    if (!interaction || interaction->viewPointer() == this)
+        return;
+    if (UIView* previous = interaction->viewPointer())
+        previous->removeInteraction(interaction);
+    interaction->willMoveToView(this);
+    m_interactions.push_back(interaction);
+    interaction->setViewHandle(m_handle);
+    interaction->didMoveToView(this);
+}
+
+void UIView::removeInteraction(const Ref<UIInteraction>& interaction)
+{
+    auto it = std::find(m_interactions.begin(), m_interactions.end(), interaction);
+    if (it == m_interactions.end())
+        return;
+    auto keep = *it;
+    keep->willMoveToView(nullptr);
+    m_interactions.erase(it);
+    keep->setViewHandle(nullptr);
+    keep->didMoveToView(nullptr);
 }
 
 // --- Converting --------------------------------------------------------------------------------

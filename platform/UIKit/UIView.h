@@ -49,6 +49,7 @@
 class UIWindow;
 class UIViewController;
 class UIGestureRecognizer;
+class UIInteraction;
 class NSLayoutConstraint;
 class NSLayoutXAxisAnchor;
 class NSLayoutYAxisAnchor;
@@ -183,6 +184,13 @@ public:
     const std::vector<Ref<UIGestureRecognizer>>& gestureRecognizers() const { return m_gestureRecognizers; }
     void addGestureRecognizer(const Ref<UIGestureRecognizer>& recognizer);
     void removeGestureRecognizer(const Ref<UIGestureRecognizer>& recognizer);
+
+    // --- Interactions (UIInteraction.h) ----------------------------------------------------------
+    // Interactions attached to this view, in the order added; the view owns them. Adding one
+    // already here does nothing; removing one that is not here does nothing.
+    const std::vector<Ref<UIInteraction>>& interactions() const { return m_interactions; }
+    void addInteraction(const Ref<UIInteraction>& interaction);
+    void removeInteraction(const Ref<UIInteraction>& interaction);
 
     // --- Hierarchy ---------------------------------------------------------------------------
     Ref<UIView> superview() const;
@@ -394,6 +402,8 @@ private:
     UIUserInterfaceStyle m_overrideStyle = UIUserInterfaceStyle::unspecified;
     // The style last announced to this view; nullopt until it was first resolved in a tree.
     std::optional<UIUserInterfaceStyle> m_announcedStyle;
+
+    std::vector<Ref<UIInteraction>> m_interactions;
 };
 
 // The view that drew the layer, or null (the layer's delegate link).
