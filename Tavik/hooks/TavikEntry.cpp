@@ -7,6 +7,7 @@
 #include <Foundation/NSProcessInfo.h>
 #include <QuorvaneKit/QVPrefsManager.h>
 #include <Tavik/settings/SettingsKeys.h>
+#include <Tavik/ui/ViewSnapshot.h>
 
 #include <string>
 
@@ -18,6 +19,9 @@ void SettingsChanged()
 
 void TavikLoad()
 {
+    // The library's view methods join the runtime as soon as it is loaded, like a category,
+    // whatever the filter decides below.
+    installViewCategory();
     auto arguments = NSProcessInfo::processInfo()->arguments();
     std::string executable = arguments.empty() ? std::string() : arguments[0];
     // Daemons and other processes without an app: stay inert, read nothing.

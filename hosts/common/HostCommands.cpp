@@ -165,4 +165,6 @@ void addCommonHostCommands(HostCommandTable& table)
         context.quitRequested = true;
         return CommandResult::success();
     });
+
+    addDeviceHostCommands(table);
 }

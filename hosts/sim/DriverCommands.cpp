@@ -4,6 +4,7 @@
 #include <common/Screenshot.h>
 
 #include <Foundation/NSFileManager.h>
+#include <Foundation/PrivacyStore.h>
 #include <Foundation/NSSearchPaths.h>
 #include <Foundation/PropertyListFiles.h>
 #include <Photos/PhotoLibraryListing.h>
@@ -96,6 +97,33 @@ CommandResult store(SimDriver&, const Args& args)
     return CommandResult::success();
 }
 
+// The privacy store is a file on the device, so the driver writes it whether or not an app runs;
+// an app reads it afresh at every authorisation check.
+CommandResult permission(SimDriver&, const Args& args)
+{
+    const auto& service = args[0];
+    if (service != "camera" && service != "microphone" && service != "photos")
+        return CommandResult::failure("permission: expected camera, microphone or photos, not '" + service + "'");
+    auto status = PrivacyStore::statusNamed(args[1]);
+    if (!status || *status == PrivacyStore::Status::limited)
+        return CommandResult::failure("permission: expected notDetermined, authorized, denied or restricted, not '" + args[1] + "'");
+    if (!PrivacyStore::setStatus(service, *status))
+        return CommandResult::failure("permission: cannot write the privacy store");
+    return CommandResult::success();
+}
+
+CommandResult answer(SimDriver&, const Args& args)
+{
+    const auto& service = args[0];
+    if (service != "camera" && service != "microphone" && service != "photos")
+        return CommandResult::failure("answer: expected camera, microphone or photos, not '" + service + "'");
+    if (args[1] != "grant" && args[1] != "deny")
+        return CommandResult::failure("answer: expected grant or deny, not '" + args[1] + "'");
+    if (!PrivacyStore::setAnswer(service, args[1] == "grant"))
+        return CommandResult::failure("answer: cannot write the privacy store");
+    return CommandResult::success();
+}
+
 } // namespace
 
 void addDriverCommands(SimDriver::Table& table)
@@ -112,6 +140,8 @@ void addDriverCommands(SimDriver::Table& table)
     });
     table.add("pref", "pref DOMAIN KEY bool|int|string|colour VALUE", 4, 4, pref);
     table.add("store", "store APP ID KEY bool VALUE", 5, 5, store);
+    table.add("permission", "permission camera|microphone|photos notDetermined|authorized|denied|restricted", 2, 2, permission);
+    table.add("answer", "answer camera|microphone|photos grant|deny", 2, 2, answer);
     table.add("launch", "launch photos|settings|springboard|DAEMON-PATH", 1, 1,
         [](SimDriver& driver, const Args& args) { return driver.launch(args[0]); });
     table.add("library", "library FILE.json", 1, 1, [](SimDriver& driver, const Args& args) {

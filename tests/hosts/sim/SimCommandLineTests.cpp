@@ -106,3 +106,48 @@ TEST_F(SimCommandLineTests, StoreAndLibraryWorkOnTheDeviceWithoutAnApp)
 }
 
 } // namespace
+
+TEST_F(SimCommandLineTests, PermissionsAndAnswersGoToThePrivacyStore)
+{
+    auto run = sim("permission camera denied\npermission microphone authorized\nanswer photos grant\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    auto store = TemporaryFolder::read(folder.path() / "device/var/mobile/Library/TCC/privacy.plist");
+    EXPECT_NE(store.find("denied"), std::string::npos) << store;
+    EXPECT_NE(store.find("authorized"), std::string::npos) << store;
+
+    struct Row {
+        const char* line;
+        const char* message;
+    };
+    const Row rows[] = {
+        { "permission location denied", "permission: expected camera, microphone or photos" },
+        { "permission camera maybe", "permission: expected notDetermined, authorized, denied or restricted" },
+        { "answer camera perhaps", "answer: expected grant or deny" },
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        auto bad = sim(std::string(row.line) + "\n");
+        EXPECT_EQ(bad.status, 1);
+        EXPECT_NE(bad.err.find(row.message), std::string::npos) << bad.err;
+    }
+}
+
+TEST_F(SimCommandLineTests, DeviceCommandsReachTheApp)
+{
+    auto run = sim("launch photos\nfault disk-full on\naccelerometer 0 -1 0\nfault disk-full off\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const char* bad[][2] = {
+        { "launch photos\nfault gravity on\n", "fault: unknown fault 'gravity'" },
+        { "launch photos\nfault lock maybe\n", "fault: expected on or off" },
+        { "launch photos\naccelerometer 0 x 0\n", "accelerometer" },
+        { "launch photos\nalert Nope\n", "alert: no alert button titled 'Nope'" },
+        { "launch photos\nmenu Nope\n", "menu: no menu action titled 'Nope'" },
+        { "launch photos\nswipe-down\n", "swipe-down: no sheet is on top" },
+    };
+    for (const auto& row : bad) {
+        SCOPED_TRACE(row[0]);
+        auto failed = sim(row[0]);
+        EXPECT_EQ(failed.status, 1);
+        EXPECT_NE(failed.err.find(row[1]), std::string::npos) << failed.err;
+    }
+}

@@ -1,0 +1,105 @@
+// What the launcher costs: the load-time entry in a process the filter turns away (it must not
+// touch a file), and one full layout and render of the Albums screen with the launcher at the
+// default profile's scale 3 (a 120 Hz frame is 8.3 ms).
+#include <Tavik/hooks/TavikEntry.h>
+
+#include <Dispatch/Clock.h>
+#include <Dispatch/MainLoop.h>
+#include <Dispatch/Testing.h>
+#include <Foundation/Device.h>
+#include <Foundation/NSBundle.h>
+#include <Foundation/NSFileManager.h>
+#include <Foundation/NSProcessInfo.h>
+#include <Foundation/PropertyListFiles.h>
+#include <QuorvaneKit/QVPrefsManager.h>
+#include <UIKit/UIDeviceProfile.h>
+#include <UIKit/UIFrameLoop.h>
+#include <UIKit/UITabBarController.h>
+#include <UIKit/UIViewController.h>
+#include <UIKit/UIWindow.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+class PUAlbumsGadgetViewController : public UIViewController {
+public:
+    OBJC_CLASS_WITH_METHODS(PUAlbumsGadgetViewController, UIViewController)
+};
+
+void PUAlbumsGadgetViewController::objcRegisterMethods(Class cls)
+{
+    objc::addMethod(cls, "viewWillAppear:", +[](id self, SEL, bool animated) {
+        static_cast<PUAlbumsGadgetViewController*>(self)->UIViewController::viewWillAppear(animated);
+    });
+    objc::addMethod(cls, "traitCollectionDidChange:", +[](id self, SEL, UITraitCollection* previous) {
+        static_cast<PUAlbumsGadgetViewController*>(self)->UIViewController::traitCollectionDidChange(previous);
+    });
+}
+
+std::string temporaryRoot()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavik-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        std::abort();
+    return pattern;
+}
+
+void EntryInAFilteredProcess(benchmark::State& state)
+{
+    NSProcessInfo::processInfo()->setArguments({ "/usr/libexec/tavikd" });
+    for (auto _ : state)
+        TavikLoad();
+}
+BENCHMARK(EntryInAFilteredProcess);
+
+void AlbumsScreenLayoutAndRender(benchmark::State& state)
+{
+    std::string root = temporaryRoot();
+    Device::setRoot(root);
+    NSProcessInfo::processInfo()->setArguments({ "/Applications/MobileSlideshow.app/MobileSlideshow" });
+    NSFileManager::defaultManager()->createDirectoryAtPath("/Applications/MobileSlideshow.app", true, nullptr, nullptr);
+    PlistFile::write(PlistDictionary { { "CFBundleIdentifier", PlistValue("com.apple.mobileslideshow") } },
+        "/Applications/MobileSlideshow.app/Info.plist", true, nullptr);
+    NSBundle::setMainBundlePath("/Applications/MobileSlideshow.app");
+    QVPrefsManager::sharedInstance()->setBool(true, "toggleTavik", "com.quorvane.TavikPrefs");
+    (void)PUAlbumsGadgetViewController::classObject();
+    TavikLoad();
+
+    UIDeviceProfile::setCurrent("iphone-14");
+    auto window = make<UIWindow>();
+    auto tabs = make<UITabBarController>();
+    auto albums = make<PUAlbumsGadgetViewController>();
+    tabs->setViewControllers({ make<UIViewController>(), albums });
+    window->setRootViewController(tabs);
+    tabs->setSelectedIndex(1);
+    window->makeKeyAndVisible();
+    Dispatch::runUntilIdle();
+
+    for (auto _ : state) {
+        // A fresh layout every frame: the container's constraints are solved again.
+        albums->view()->invalidateIntrinsicContentSize();
+        window->layoutIfNeeded();
+        auto image = UIWindowRenderImage(*window, 3);
+        benchmark::DoNotOptimize(image);
+    }
+    state.counters["pixels"] = 1170 * 2532;
+    window.reset();
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(AlbumsScreenLayoutAndRender)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Clock::setManual(true);
+    (void)MainLoop::shared();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,62 @@
+// The commands that act on the device around the app rather than on its screen: injected
+// faults, the accelerometer, and choosing from what UIKit shows (menus, alerts, sheets).
+#include "HostApp.h"
+
+#include <CoreMotion/ScriptedAccelerometer.h>
+#include <Foundation/Faults.h>
+#include <UIKit/UIKitAutomation.h>
+#include <UIKit/UIPresentationController.h>
+
+namespace {
+
+using Args = HostCommandTable::Arguments;
+
+} // namespace
+
+void addDeviceHostCommands(HostCommandTable& table)
+{
+    table.add("fault", "fault lock|torch|audio-category|disk-full on|off", 2, 2, [](HostContext&, const Args& args) {
+        auto fault = Faults::named(args[0]);
+        if (!fault)
+            return CommandResult::failure("fault: unknown fault '" + args[0] + "' (lock, torch, audio-category or disk-full)");
+        if (args[1] != "on" && args[1] != "off")
+            return CommandResult::failure("fault: expected on or off, not '" + args[1] + "'");
+        Faults::set(*fault, args[1] == "on");
+        return CommandResult::success();
+    });
+
+    table.add("accelerometer", "accelerometer X Y Z", 3, 3, [](HostContext&, const Args& args) {
+        double value[3];
+        const char* names[3] = { "X", "Y", "Z" };
+        for (int i = 0; i < 3; ++i) {
+            auto number = numberArgument("accelerometer", names[i], args[i]);
+            if (!number.value)
+                return CommandResult::failure(number.error);
+            value[i] = *number.value;
+        }
+        // Held until the next command; delivered at each manager's interval on the clock.
+        ScriptedAccelerometer::set({ value[0], value[1], value[2] });
+        return CommandResult::success();
+    });
+
+    table.add("menu", "menu TITLE", 1, 1, [](HostContext&, const Args& args) {
+        if (!UIKitChooseMenuAction(args[0]))
+            return CommandResult::failure("menu: no menu action titled '" + args[0] + "' is on screen");
+        settleMainLoop();
+        return CommandResult::success();
+    });
+
+    table.add("alert", "alert TITLE", 1, 1, [](HostContext&, const Args& args) {
+        if (!UIKitChooseAlertAction(args[0]))
+            return CommandResult::failure("alert: no alert button titled '" + args[0] + "' is on screen");
+        settleMainLoop();
+        return CommandResult::success();
+    });
+
+    table.add("swipe-down", "swipe-down", 0, 0, [](HostContext&, const Args&) {
+        if (!UIKitSwipeDownTopSheet())
+            return CommandResult::failure("swipe-down: no sheet is on top");
+        settleMainLoop();
+        return CommandResult::success();
+    });
+}
