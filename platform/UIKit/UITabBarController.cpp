@@ -7,6 +7,11 @@ void UITabBarController::loadView()
 {
     setView(make<UIView>(UIScreen::mainScreen()->bounds()));
     (void)tabBar();
+    // A tap on an item selects its tab; the bar does not keep the controller alive.
+    m_tabBar->onSelect = [weak = Weak<UITabBarController>(ref(this))](size_t index) {
+        if (auto controller = weak.lock())
+            controller->setSelectedIndex(static_cast<long>(index));
+    };
     view()->addSubview(m_tabBar);
     showSelected();
     layoutTabs();

@@ -1,6 +1,7 @@
 #include "UIKitFixture.h"
 
 #include <UIKit/UITabBarController.h>
+#include <UIKit/UITouchSynthesis.h>
 
 using namespace UIKitTesting;
 
@@ -94,4 +95,29 @@ TEST(UITabBarProfile, HeightFollowsTheCurrentProfile)
         EXPECT_EQ(CGRectGetMaxY(tabs->tabBar()->frame()), row.screenHeight);
     }
     UIDeviceProfile::setCurrent("iphone-14");
+}
+
+TEST_F(UIKitFixture, ATapOnATabBarItemSelectsItsTab)
+{
+    auto tabs = make<UITabBarController>();
+    auto first = make<RecordingController>("first");
+    auto second = make<RecordingController>("second");
+    first->tabBarItem()->setTitle("First");
+    second->tabBarItem()->setTitle("Second");
+    tabs->setViewControllers({ first, second });
+    window->setRootViewController(tabs);
+    settle();
+    window->layoutIfNeeded();
+    // The second of two columns, in the item band above the home indicator.
+    CGRect bar = tabs->tabBar()->frame();
+    UITouchSynthesis::tap(CGPointMake(bar.size.width * 0.75, bar.origin.y + 20));
+    settle();
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+    // Below the band (the home indicator) nothing is selected.
+    UITouchSynthesis::tap(CGPointMake(bar.size.width * 0.25, bar.origin.y + 70));
+    settle();
+    EXPECT_EQ(tabs->selectedIndex(), 1);
+    UITouchSynthesis::tap(CGPointMake(bar.size.width * 0.25, bar.origin.y + 20));
+    settle();
+    EXPECT_EQ(tabs->selectedIndex(), 0);
 }
