@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -27,6 +28,8 @@ SyntheticFrameSource::SyntheticFrameSource(int width, int height, int factor, st
 
 CGImageRef SyntheticFrameSource::frameAt(double seconds)
 {
+    static std::mutex drawing;
+    std::lock_guard lock(drawing);
     CGImageRef small = m_camera->frameAt(seconds);
     if (!small || m_factor == 1)
         return small;

@@ -12,6 +12,9 @@
 class SyntheticFrameSource final : public FrameSource {
 public:
     static std::unique_ptr<SyntheticFrameSource> make(int width, int height, std::string caption);
+    // Any thread: the preview's tick and a recording's encoder ask for frames at the same time.
+    // Every synthetic source in the process draws one frame at a time: the text of the clock
+    // goes through Cairo's and FreeType's shared font caches, and the enlargement buffer is reused.
     CGImageRef frameAt(double seconds) override;
 
 private:

@@ -1,0 +1,164 @@
+// What the camera screen does with the engine's results: the thumbnail, saving photos and
+// videos to the library, the focus mark, the configuration-failure alert and the log lines.
+#include <Tavik/camera/TavikCameraViewController.h>
+
+#include <Tavik/settings/SettingsKeys.h>
+#include <Tavik/settings/TKSettingManager.h>
+
+#include <AVFoundation/AVAsset.h>
+#include <AVFoundation/AVAssetImageGenerator.h>
+#include <CoreMedia/CMTime.h>
+#include <Foundation/Log.h>
+#include <Foundation/NSBundle.h>
+#include <Foundation/NSError.h>
+#include <Photos/PHAssetChangeRequest.h>
+#include <Photos/PHPhotoLibrary.h>
+#include <Photos/UIImageWriteToSavedPhotosAlbum.h>
+#include <UIKit/UIAlertController.h>
+
+namespace {
+
+// The editor hand-off arrives with the editor itself; until then a capture taken with the
+// switch on is saved like one taken with it off, so nothing is lost.
+constexpr const char* editorUnavailableLine = "Editor is not available, saving to library";
+
+} // namespace
+
+// --- Results -------------------------------------------------------------------------------
+
+void TavikCameraViewController::popThumbnail(const Ref<UIImage>& image)
+{
+    previewImage->setImage(image);
+    previewImage->setAlpha(1);
+    previewImage->setTransform(CGAffineTransformMakeScale(thumbnailPopScale, thumbnailPopScale));
+    Ref<UIImageView> thumbnail = previewImage;
+    UIView::animateWithDuration(thumbnailPopDuration, [thumbnail] { thumbnail->setTransform(CGAffineTransformIdentity); });
+}
+
+void TavikCameraViewController::shutterDidTake(ShutterViewController*, const Ref<UIImage>& photo)
+{
+    didCapturePhoto = true;
+    captureImage = photo;
+    popThumbnail(photo);
+    toggleEditor = readEditorSwitch();
+    if (*toggleEditor)
+        Log::print(editorUnavailableLine);
+    savePhoto(photo);
+}
+
+void TavikCameraViewController::savePhoto(const Ref<UIImage>& photo)
+{
+    UIImageWriteToSavedPhotosAlbum(photo, ref(this), sel_registerName("saveCompleted:didFinishSavingWithError:contextInfo:"), nullptr);
+}
+
+void TavikCameraViewController::saveCompleted(Ref<UIImage>, Ref<NSError>, void*)
+{
+    // Written whatever the outcome: a failed save is not reported to the user.
+    Log::print("Finished saved photo to library!");
+}
+
+void TavikCameraViewController::shutterDidFinishProcessVideoAt(ShutterViewController*, const Ref<NSURL>& url)
+{
+    didCapturePhoto = false;
+    captureVideoURL = url;
+    if (auto frame = firstFrameOfVideo(url))
+        popThumbnail(frame);
+    toggleEditor = readEditorSwitch();
+    if (*toggleEditor)
+        Log::print(editorUnavailableLine);
+    saveVideo(url);
+}
+
+Ref<UIImage> TavikCameraViewController::firstFrameOfVideo(const Ref<NSURL>& url) const
+{
+    auto generator = make<AVAssetImageGenerator>(AVAsset::assetWithURL(url));
+    generator->setAppliesPreferredTrackTransform(true);
+    Ref<NSError> error;
+    CGImageRef frame = generator->copyCGImageAtTime(CMTimeMake(1, 60), nullptr, &error);
+    if (!frame) {
+        Log::print(error ? error->description() : "The first frame of the video could not be read");
+        return nullptr;
+    }
+    return UIImage::imageWithCGImage(frame);
+}
+
+void TavikCameraViewController::saveVideo(const Ref<NSURL>& url)
+{
+    PHPhotoLibrary::sharedPhotoLibrary()->performChanges(
+        [url] { PHAssetChangeRequest::creationRequestForAssetFromVideoAtFileURL(url); },
+        [](bool success, const Ref<NSError>& error) {
+            if (success)
+                Log::print("Succesfully saved video to library");
+            else
+                Log::print(error ? error->localizedDescription() : "");
+        });
+}
+
+void TavikCameraViewController::presentEditorVC()
+{
+    // Opens the editor on the last capture once the editor is part of the build.
+}
+
+// --- Focus mark ----------------------------------------------------------------------------
+
+void TavikCameraViewController::shutterDidFocusAtPoint(ShutterViewController*, CGPoint point)
+{
+    Log::print("Did focus at point: (" + formatNumber(point.x) + ", " + formatNumber(point.y) + ")");
+    showFocusMark(point);
+}
+
+void TavikCameraViewController::showFocusMark(CGPoint point)
+{
+    auto image = UIImage::imageWithContentsOfFile(focusImagePath);
+    if (!image) {
+        Log::print(std::string("Focus image missing: ") + focusImagePath);
+        return;
+    }
+    auto mark = make<UIImageView>(image);
+    mark->setFrame(CGRectMake(0, 0, focusMarkSide, focusMarkSide));
+    mark->setCenter(point);
+    mark->setAlpha(0);
+    view()->addSubview(mark);
+
+    UIView::animateWithDuration(focusGrowDuration, 0, 0,
+        [mark] {
+            mark->setAlpha(1);
+            mark->setTransform(CGAffineTransformMakeScale(focusGrowScale, focusGrowScale));
+        },
+        [mark](bool) {
+            UIView::animateWithDuration(focusFadeDuration, focusHoldDelay, 0,
+                [mark] {
+                    mark->setAlpha(0);
+                    mark->setTransform(CGAffineTransformMakeTranslation(focusFadeShift, focusFadeShift));
+                },
+                [mark](bool) { mark->removeFromSuperview(); });
+        });
+}
+
+// --- Failures and other reports ------------------------------------------------------------
+
+void TavikCameraViewController::shutterDidFailToConfigure(ShutterViewController*)
+{
+    auto alert = UIAlertController::alertControllerWithTitle("AVCam",
+        NSLocalizedString("Unable to capture media", "Alert message when something goes wrong during capture session configuration"),
+        UIAlertControllerStyle::alert);
+    alert->addAction(UIAlertAction::actionWithTitle(NSLocalizedString("OK", "Alert OK button"), UIAlertActionStyle::cancel));
+    presentViewController(alert, true);
+}
+
+void TavikCameraViewController::shutterDidFailToRecordVideo(ShutterViewController*, const Ref<NSError>& error)
+{
+    Log::print(error ? error->description() : "");
+}
+
+void TavikCameraViewController::shutterDidSwitchCameras(ShutterViewController*, CameraSelection camera)
+{
+    Log::print("Camera did change to " + std::string(rawValue(camera)));
+    Log::print(rawValue(camera));
+}
+
+void TavikCameraViewController::shutterDidChangeZoomLevel(ShutterViewController*, double zoom)
+{
+    Log::print("Zoom level did change. Level: " + formatNumber(zoom));
+    Log::print(formatNumber(zoom));
+}

@@ -1,0 +1,241 @@
+// What the camera screen does with finished captures and the engine's other reports: the
+// thumbnail, the library, the focus mark, the failure alert and the log lines.
+#include "CameraScreenFixture.h"
+
+#include <AVFoundation/CaptureProfile.h>
+#include <Foundation/NSSearchPaths.h>
+#include <Foundation/NSURL.h>
+#include <QuartzCore/CALayer.h>
+#include <UIKit/UIAlertController.h>
+#include <UIKit/UIKitAutomation.h>
+
+#include <gmock/gmock.h>
+
+using testing::ElementsAre;
+
+namespace {
+
+struct CaptureResults : CameraScreenFixture {
+    void TearDown() override
+    {
+        CaptureProfile::forget("iphone-14");
+        CameraScreenFixture::TearDown();
+    }
+
+    void takePhoto()
+    {
+        tap(*camera->captureButton);
+        ASSERT_TRUE(waitForLine("Finished saved photo to library!"));
+    }
+    void recordVideo(double seconds)
+    {
+        // Held until the recording has really started on the session queue, then lifted.
+        UITouchSynthesis::TouchSession finger;
+        auto down = finger.down(centreInWindow(*camera->captureButton));
+        advance(0.35);
+        ASSERT_TRUE(Dispatch::runUntil([&] { return camera->isVideoRecording.load(); }));
+        advance(seconds);
+        finger.up(down);
+        ASSERT_TRUE(waitForLine("Succesfully saved video to library"));
+    }
+    // The focus marks on the root view now.
+    std::vector<Ref<UIImageView>> focusMarks() const
+    {
+        std::vector<Ref<UIImageView>> found;
+        for (const auto& view : camera->view()->subviews())
+            if (auto image = cast<UIImageView>(view); image && image != camera->previewImage && image->bounds().size == CGSizeMake(35, 35))
+                found.push_back(image);
+        return found;
+    }
+    static double shownAlpha(const UIView& view) { return view.layer()->presentationLayer()->opacity(); }
+    static CGAffineTransform shownTransform(const UIView& view) { return view.layer()->presentationLayer()->affineTransform(); }
+};
+
+} // namespace
+
+TEST_F(CaptureResults, PhotoWithTheSwitchOffIsSavedAndShownInTheThumbnail)
+{
+    storeEditorSwitch(false);
+    presentRunningCamera();
+    takePhoto();
+    EXPECT_EQ(camera->didCapturePhoto, std::optional<bool>(true));
+    ASSERT_TRUE(camera->captureImage);
+    EXPECT_EQ(libraryCount(PHAssetMediaType::Image), 1u);
+    EXPECT_EQ(linesEqualTo("Finished saved photo to library!"), 1u);
+    EXPECT_FALSE(log.contains("Editor is not available, saving to library"));
+
+    // The pop: at once visible at 1.2, back to identity over 0.4 s.
+    const auto& thumbnail = *camera->previewImage;
+    EXPECT_EQ(thumbnail.image(), camera->captureImage);
+    EXPECT_EQ(thumbnail.alpha(), 1);
+    EXPECT_EQ(thumbnail.transform(), CGAffineTransformIdentity);
+    advance(0.4);
+    EXPECT_EQ(shownTransform(thumbnail), CGAffineTransformIdentity);
+
+    // The thumbnail takes taps now but opens nothing while the editor is not built in.
+    tap(thumbnail);
+    advance(1);
+    EXPECT_FALSE(camera->presentedViewController());
+}
+
+TEST_F(CaptureResults, ThumbnailPopsFromOnePointTwo)
+{
+    presentRunningCamera();
+    auto photo = UIImage::systemImageNamed("bolt");
+    camera->shutterDidTake(camera.get(), photo);
+    EXPECT_EQ(camera->previewImage->transform(), CGAffineTransformIdentity) << "model value";
+    EXPECT_NEAR(shownTransform(*camera->previewImage).a, 1.2, 1e-6);
+    advance(0.2);
+    double halfway = shownTransform(*camera->previewImage).a;
+    EXPECT_GT(halfway, 1.0);
+    EXPECT_LT(halfway, 1.2);
+    advance(0.2);
+    EXPECT_NEAR(shownTransform(*camera->previewImage).a, 1.0, 1e-6);
+}
+
+TEST_F(CaptureResults, WithTheSwitchOnTheCaptureIsStillSavedUntilTheEditorArrives)
+{
+    presentRunningCamera();
+    ASSERT_EQ(camera->toggleEditor, std::optional<bool>(true));
+    takePhoto();
+    EXPECT_TRUE(log.contains("Editor is not available, saving to library"));
+    EXPECT_EQ(libraryCount(PHAssetMediaType::Image), 1u);
+    EXPECT_FALSE(camera->presentedViewController());
+}
+
+TEST_F(CaptureResults, VideoWithTheSwitchOffIsSavedAndItsFirstFrameShown)
+{
+    storeEditorSwitch(false);
+    presentRunningCamera();
+    recordVideo(1.5);
+    EXPECT_TRUE(log.contains("Did Begin Recording"));
+    EXPECT_TRUE(log.contains("Did finish Recording"));
+    EXPECT_EQ(camera->didCapturePhoto, std::optional<bool>(false));
+    ASSERT_TRUE(camera->captureVideoURL);
+    EXPECT_EQ(libraryCount(PHAssetMediaType::Video), 1u);
+    EXPECT_EQ(libraryCount(PHAssetMediaType::Image), 0u);
+
+    const auto& thumbnail = *camera->previewImage;
+    ASSERT_TRUE(thumbnail.image());
+    EXPECT_FALSE(thumbnail.image()->isSymbolImage());
+    EXPECT_GT(thumbnail.image()->size().width, 0);
+    EXPECT_EQ(thumbnail.alpha(), 1);
+}
+
+TEST_F(CaptureResults, ReleaseBeforeTheRecordingHasBegunStillEndsIt)
+{
+    storeEditorSwitch(false);
+    presentRunningCamera();
+    // Lifted right after the long press is recognised, on the manual clock: the start may
+    // still be queued on the session queue when the release arrives. Whether the movie then
+    // holds a frame depends on when the session queue ran; either way the recording ends and
+    // its file is finished (saved, or reported as holding no data), never left running.
+    press(*camera->captureButton, 0.31);
+    ASSERT_TRUE(waitForLine("Did finish Recording"));
+    ASSERT_TRUE(Dispatch::runUntil([&] {
+        return log.contains("Succesfully saved video to library") || log.contains("[Shutter]: Movie file finishing error: Cannot Record");
+    }));
+    EXPECT_FALSE(camera->isVideoRecording);
+    EXPECT_FALSE(camera->movieFileOutput.load()->isRecording());
+}
+
+TEST_F(CaptureResults, VideoWithoutAReadableFrameKeepsTheOldThumbnailAndLogsTheFailures)
+{
+    storeEditorSwitch(false);
+    presentRunningCamera();
+    takePhoto();
+    auto photo = camera->previewImage->image();
+
+    std::string path = NSTemporaryDirectory() + "/broken.mov";
+    writeHost(path, "not a movie");
+    log.clear();
+    camera->shutterDidFinishProcessVideoAt(camera.get(), NSURL::fileURLWithPath(path));
+    EXPECT_EQ(camera->previewImage->image(), photo);
+    EXPECT_EQ(camera->didCapturePhoto, std::optional<bool>(false));
+    ASSERT_FALSE(log.lines().empty());
+    EXPECT_FALSE(log.lines().front().empty()) << "the frame error";
+
+    // The save fails as a whole and logs the error's description.
+    ASSERT_TRUE(Dispatch::runUntil([&] { return log.lines().size() >= 2; }));
+    settle();
+    EXPECT_FALSE(log.contains("Succesfully saved video to library"));
+    EXPECT_FALSE(log.lines().back().empty());
+    EXPECT_EQ(libraryCount(PHAssetMediaType::Video), 0u);
+}
+
+TEST_F(CaptureResults, FocusMarkGrowsHoldsAndFadesWithItsShift)
+{
+    installFocusImage();
+    presentRunningCamera();
+    UITouchSynthesis::tap(CGPointMake(100, 300));
+    ASSERT_TRUE(waitForLine("Did focus at point: (100.0, 300.0)"));
+    auto marks = focusMarks();
+    ASSERT_EQ(marks.size(), 1u);
+    const auto& mark = *marks[0];
+    EXPECT_EQ(mark.center(), CGPointMake(100, 300));
+
+    // Grows to 1.25 and full alpha within 0.25 s.
+    advance(0.25);
+    EXPECT_NEAR(shownAlpha(mark), 1, 1e-6);
+    EXPECT_NEAR(shownTransform(mark).a, 1.25, 1e-6);
+    // Holds for 0.5 s.
+    advance(0.49);
+    EXPECT_NEAR(shownAlpha(mark), 1, 1e-6);
+    EXPECT_NEAR(shownTransform(mark).a, 1.25, 1e-6);
+    // Fades within 0.15 s while shifting by 0.6 points (the scale replaced).
+    advance(0.01 + 0.15);
+    EXPECT_NEAR(shownAlpha(mark), 0, 1e-6);
+    EXPECT_EQ(shownTransform(mark), CGAffineTransformMakeTranslation(0.6, 0.6));
+    settle();
+    EXPECT_TRUE(focusMarks().empty()) << "removed at the end";
+}
+
+TEST_F(CaptureResults, MissingFocusImageShowsNoMarkAndSaysSo)
+{
+    presentRunningCamera();
+    log.clear();
+    camera->shutterDidFocusAtPoint(camera.get(), CGPointMake(50.5, 60));
+    EXPECT_THAT(log.lines(), ElementsAre("Did focus at point: (50.5, 60.0)",
+                                 "Focus image missing: /var/LIY/Application Support/Tavik.bundle/Assets/focus.png"));
+    EXPECT_TRUE(focusMarks().empty());
+}
+
+TEST_F(CaptureResults, SwitchAndZoomReportsWriteTwoLinesEach)
+{
+    presentRunningCamera();
+    log.clear();
+    tap(*camera->switchButton);
+    ASSERT_TRUE(waitForLine("Camera did change to front"));
+    settle();
+    EXPECT_THAT(log.lines(), testing::IsSupersetOf({ "Camera did change to front", "front" }));
+
+    log.clear();
+    camera->shutterDidChangeZoomLevel(camera.get(), 2.5);
+    camera->shutterDidChangeZoomLevel(camera.get(), 1);
+    EXPECT_THAT(log.lines(), ElementsAre("Zoom level did change. Level: 2.5", "2.5", "Zoom level did change. Level: 1.0", "1.0"));
+}
+
+TEST_F(CaptureResults, ConfigurationFailureShowsTheAlertAndTheScreenStays)
+{
+    // A front camera without any format cannot be added to the session.
+    CaptureProfile profile = CaptureProfile::derived(UIDeviceProfile::current());
+    profile.cameras.at(1).formats.clear();
+    CaptureProfile::registerProfile("iphone-14", profile);
+    setPref(TavikSettings::toggleFrontCamera, true);
+
+    presentCamera();
+    ASSERT_TRUE(Dispatch::runUntil([&] { return cast<UIAlertController>(camera->presentedViewController()) != nullptr; }));
+    auto alert = cast<UIAlertController>(camera->presentedViewController());
+    EXPECT_EQ(alert->title(), "AVCam");
+    EXPECT_EQ(alert->message(), "Unable to capture media");
+    EXPECT_EQ(alert->preferredStyle(), UIAlertControllerStyle::alert);
+    ASSERT_EQ(alert->actions().size(), 1u);
+    EXPECT_EQ(alert->actions()[0]->title(), "OK");
+    EXPECT_EQ(alert->actions()[0]->style(), UIAlertActionStyle::cancel);
+
+    advance(0.5);
+    ASSERT_TRUE(UIKitChooseAlertAction("OK"));
+    advance(0.5);
+    EXPECT_FALSE(camera->presentedViewController());
+    EXPECT_EQ(root->presentedViewController(), camera);
+}
