@@ -119,3 +119,20 @@ TEST(TextDrawing, RenderedTextImage)
 }
 
 } // namespace
+
+// Digits are in the colour emoji font too (as keycap bases); they must still come from the
+// text font, drawn in the text colour, not as the emoji font's grey glyphs.
+TEST(TextDrawing, DigitsComeFromTheTextFontInTheTextColour)
+{
+    auto image = renderTextImage("10 Seconds", FontDescription::system(30), std::nullopt, 2, CGColor { 0, 0, 0, 1 });
+    ASSERT_TRUE(image);
+    // The "1": the first column of ink, as dark as the letters.
+    auto ink = scan(*image, [](Rgba p) { return p.a > 200; });
+    ASSERT_FALSE(ink.empty());
+    auto digitInk = scan(*image, [&](Rgba p) { return p.a > 200 && p.r > 60; });
+    EXPECT_TRUE(digitInk.empty()) << "no opaque pixel is lighter than the black text";
+    // Set in the text font, "10" is narrower than one emoji-font digit pair with its spacing.
+    CGSize digits = measureText("10", TextOptions { FontDescription::system(30) });
+    CGSize letters = measureText("Se", TextOptions { FontDescription::system(30) });
+    EXPECT_LT(digits.width, letters.width * 1.3);
+}
