@@ -104,6 +104,10 @@ void installAlbumsHooks()
         return;
     }
     auto& state = LauncherState::shared();
+    // Once per process: hooking again would hand back our own replacement as the previous
+    // implementation, and the replacement would call itself.
+    if (state.previousViewWillAppear)
+        return;
     MSHookMessageEx(albums, sel_registerName("viewWillAppear:"), reinterpret_cast<IMP>(&replacementViewWillAppear),
         &state.previousViewWillAppear);
     class_addMethod(albums, sel_registerName("presentCameraVC"), reinterpret_cast<IMP>(&presentCameraVC), "v@:");

@@ -56,9 +56,28 @@ void EntryInAFilteredProcess(benchmark::State& state)
 }
 BENCHMARK(EntryInAFilteredProcess);
 
-void AlbumsScreenLayoutAndRender(benchmark::State& state)
+// Photos with the switch on and the Albums tab shown: made once, the benchmark runs its body
+// several times to pick an iteration count.
+struct AlbumsScreen {
+    std::string root;
+    Ref<UIWindow> window;
+    Ref<PUAlbumsGadgetViewController> albums;
+};
+
+AlbumsScreen*& albumsScreenSlot()
 {
+    static AlbumsScreen* screen = nullptr;
+    return screen;
+}
+
+AlbumsScreen& albumsScreen()
+{
+    AlbumsScreen*& screen = albumsScreenSlot();
+    if (screen)
+        return *screen;
+    screen = new AlbumsScreen;
     std::string root = temporaryRoot();
+    screen->root = root;
     Device::setRoot(root);
     NSProcessInfo::processInfo()->setArguments({ "/Applications/MobileSlideshow.app/MobileSlideshow" });
     NSFileManager::defaultManager()->createDirectoryAtPath("/Applications/MobileSlideshow.app", true, nullptr, nullptr);
@@ -78,7 +97,16 @@ void AlbumsScreenLayoutAndRender(benchmark::State& state)
     tabs->setSelectedIndex(1);
     window->makeKeyAndVisible();
     Dispatch::runUntilIdle();
+    screen->window = window;
+    screen->albums = albums;
+    return *screen;
+}
 
+void AlbumsScreenLayoutAndRender(benchmark::State& state)
+{
+    auto& screen = albumsScreen();
+    auto& window = screen.window;
+    auto& albums = screen.albums;
     for (auto _ : state) {
         // A fresh layout every frame: the container's constraints are solved again.
         albums->view()->invalidateIntrinsicContentSize();
@@ -87,8 +115,6 @@ void AlbumsScreenLayoutAndRender(benchmark::State& state)
         benchmark::DoNotOptimize(image);
     }
     state.counters["pixels"] = 1170 * 2532;
-    window.reset();
-    std::filesystem::remove_all(root);
 }
 BENCHMARK(AlbumsScreenLayoutAndRender)->Unit(benchmark::kMillisecond);
 
@@ -101,5 +127,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (AlbumsScreen* screen = albumsScreenSlot()) {
+        screen->window.reset();
+        std::filesystem::remove_all(screen->root);
+    }
     return 0;
 }

@@ -224,3 +224,18 @@ TEST_F(AlbumsHost, ATapPresentsTheCameraFullScreenFromTheRootController)
     EXPECT_EQ(presented->modalTransitionStyle(), UIModalTransitionStyle::crossDissolve);
     EXPECT_EQ(presented->presentingViewController(), tabs) << "presented by the key window's root, not the Albums screen";
 }
+
+TEST_F(AlbumsHost, LoadingTwiceInstallsTheHooksOnce)
+{
+    becomeProcess(photosPath, "com.apple.mobileslideshow");
+    setSwitch(true);
+    TavikLoad();
+    IMP hooked = ownViewWillAppear();
+    IMP previous = LauncherState::shared().previousViewWillAppear;
+    TavikLoad();
+    EXPECT_EQ(ownViewWillAppear(), hooked);
+    EXPECT_EQ(LauncherState::shared().previousViewWillAppear, previous) << "never our own replacement";
+    launchPhotosUI();
+    EXPECT_EQ(launchers(*albums).size(), 1u);
+    EXPECT_EQ(albums->ownWillAppearCalls, 1);
+}
