@@ -3,6 +3,12 @@ function(tavik_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
+# Test code is compiled without optimisation or debug tables: the code under test keeps its
+# build's flags, and the suites build several times faster (they dominate the build).
+function(tavik_test_flags target)
+  target_compile_options(${target} PRIVATE -O0 -g0)
+endfunction()
+
 # A platform framework: all sources of its folder, public headers reached as <Framework/Name.h>.
 function(tavik_framework name)
   cmake_parse_arguments(FW "" "" "DEPS;PKGS;LIBS" ${ARGN})
@@ -29,6 +35,7 @@ function(tavik_test_folder name)
   endif()
   add_executable(${name} ${_sources})
   target_link_libraries(${name} PRIVATE ${T_DEPS} TestSupport GTest::gtest GTest::gmock)
+  tavik_test_flags(${name})
   tavik_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${T_LABELS}" TIMEOUT 120)
   # Labelled suites (queue, capture) also run under ThreadSanitizer; this target builds just them.
