@@ -6,31 +6,12 @@
 #include <Foundation/NSError.h>
 #include <UIKit/UIImage.h>
 
-namespace {
-
-CGImagePropertyOrientation propertyOrientation(UIImageOrientation orientation)
-{
-    switch (orientation) {
-    case UIImageOrientation::up: return CGImagePropertyOrientation::Up;
-    case UIImageOrientation::down: return CGImagePropertyOrientation::Down;
-    case UIImageOrientation::left: return CGImagePropertyOrientation::Left;
-    case UIImageOrientation::right: return CGImagePropertyOrientation::Right;
-    case UIImageOrientation::upMirrored: return CGImagePropertyOrientation::UpMirrored;
-    case UIImageOrientation::downMirrored: return CGImagePropertyOrientation::DownMirrored;
-    case UIImageOrientation::leftMirrored: return CGImagePropertyOrientation::LeftMirrored;
-    case UIImageOrientation::rightMirrored: return CGImagePropertyOrientation::RightMirrored;
-    }
-    return CGImagePropertyOrientation::Up;
-}
-
-} // namespace
-
 void UIImageWriteToSavedPhotosAlbum(const Ref<UIImage>& image, const Ref<NSObject>& completionTarget,
     SEL completionSelector, void* contextInfo)
 {
     if (!image)
         return;
-    Photos::saveImageToLibrary(image->CGImage(), propertyOrientation(image->imageOrientation()),
+    Photos::saveImageToLibrary(image->CGImage(), UIImageOrientationToPropertyOrientation(image->imageOrientation()),
         [image, completionTarget, completionSelector, contextInfo](const Ref<NSError>& error) {
             if (!completionTarget || !completionSelector)
                 return;

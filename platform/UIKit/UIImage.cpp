@@ -49,20 +49,6 @@ UIImageOrientation fromExif(CGImagePropertyOrientation orientation)
     return UIImageOrientation::up;
 }
 
-CGImagePropertyOrientation toExif(UIImageOrientation orientation)
-{
-    switch (orientation) {
-    case UIImageOrientation::up: return CGImagePropertyOrientation::Up;
-    case UIImageOrientation::down: return CGImagePropertyOrientation::Down;
-    case UIImageOrientation::left: return CGImagePropertyOrientation::Left;
-    case UIImageOrientation::right: return CGImagePropertyOrientation::Right;
-    case UIImageOrientation::upMirrored: return CGImagePropertyOrientation::UpMirrored;
-    case UIImageOrientation::downMirrored: return CGImagePropertyOrientation::DownMirrored;
-    case UIImageOrientation::leftMirrored: return CGImagePropertyOrientation::LeftMirrored;
-    case UIImageOrientation::rightMirrored: return CGImagePropertyOrientation::RightMirrored;
-    }
-    return CGImagePropertyOrientation::Up;
-}
 
 FontWeight symbolFontWeight(UIImageSymbolWeight weight)
 {
@@ -330,7 +316,7 @@ Ref<NSData> UIImageJPEGRepresentation(const Ref<UIImage>& image, double compress
     imageio::JPEGEncodeOptions options;
     options.quality = imageio::jpegQualityFromCompression(std::clamp(std::isnan(compressionQuality) ? 0.0 : compressionQuality, 0.0, 1.0));
     if (image->imageOrientation() != UIImageOrientation::up)
-        options.orientation = toExif(image->imageOrientation());
+        options.orientation = UIImageOrientationToPropertyOrientation(image->imageOrientation());
     auto bytes = imageio::encodeJPEG(*image->CGImage(), options);
     if (!bytes)
         return nullptr;
@@ -345,4 +331,19 @@ Ref<NSData> UIImagePNGRepresentation(const Ref<UIImage>& image)
     if (!bytes)
         return nullptr;
     return make<NSData>(std::move(bytes).value());
+}
+
+CGImagePropertyOrientation UIImageOrientationToPropertyOrientation(UIImageOrientation orientation)
+{
+    switch (orientation) {
+    case UIImageOrientation::up: return CGImagePropertyOrientation::Up;
+    case UIImageOrientation::down: return CGImagePropertyOrientation::Down;
+    case UIImageOrientation::left: return CGImagePropertyOrientation::Left;
+    case UIImageOrientation::right: return CGImagePropertyOrientation::Right;
+    case UIImageOrientation::upMirrored: return CGImagePropertyOrientation::UpMirrored;
+    case UIImageOrientation::downMirrored: return CGImagePropertyOrientation::DownMirrored;
+    case UIImageOrientation::leftMirrored: return CGImagePropertyOrientation::LeftMirrored;
+    case UIImageOrientation::rightMirrored: return CGImagePropertyOrientation::RightMirrored;
+    }
+    return CGImagePropertyOrientation::Up;
 }

@@ -23,6 +23,7 @@
 #include <CoreGraphics/CGContext.h>
 #include <CoreGraphics/CGGeometry.h>
 #include <CoreGraphics/CGImage.h>
+#include <ImageIO/ImageOrientation.h>
 #include <ObjC/NSObject.h>
 #include <UIKit/UIColor.h>
 
@@ -42,6 +43,9 @@ enum class UIImageOrientation : long {
     leftMirrored = 6,
     rightMirrored = 7,
 };
+
+// The EXIF orientation tag that says the same as an image's orientation.
+CGImagePropertyOrientation UIImageOrientationToPropertyOrientation(UIImageOrientation orientation);
 
 enum class UIImageRenderingMode : long {
     automatic = 0,

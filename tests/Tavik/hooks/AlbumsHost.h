@@ -56,8 +56,9 @@ struct TavikProcess : TemporaryDevice {
         NSProcessInfo::processInfo()->setArguments({ executablePath });
         std::string bundle = executablePath.substr(0, executablePath.rfind('/'));
         ASSERT_TRUE(NSFileManager::defaultManager()->createDirectoryAtPath(bundle, true, nullptr, nullptr));
-        if (!identifier.empty())
+        if (!identifier.empty()) {
             ASSERT_TRUE(PlistFile::write(PlistDictionary { { "CFBundleIdentifier", PlistValue(identifier) } }, bundle + "/Info.plist", true, nullptr));
+        }
         NSBundle::setMainBundlePath(bundle);
     }
 
