@@ -85,7 +85,7 @@ inline std::vector<std::uint8_t> zlibStored(const std::vector<std::uint8_t>& raw
     return out;
 }
 
-struct Spec {
+struct Layout {
     std::uint32_t width = 1;
     std::uint32_t height = 1;
     ColorType colorType = rgba;
@@ -98,21 +98,21 @@ struct Spec {
 };
 
 // One filtered scanline (filter type 0) of the pixels x0, x0 + dx, ... of row y.
-inline void appendRow(std::vector<std::uint8_t>& raw, const Spec& spec, std::uint32_t y, std::uint32_t x0, std::uint32_t dx)
+inline void appendRow(std::vector<std::uint8_t>& raw, const Layout& layout, std::uint32_t y, std::uint32_t x0, std::uint32_t dx)
 {
     raw.push_back(0);
     unsigned accumulator = 0;
     int bits = 0;
-    for (std::uint32_t x = x0; x < spec.width; x += dx) {
-        for (auto sample : spec.samples(x, y)) {
-            if (spec.bitDepth == 16) {
+    for (std::uint32_t x = x0; x < layout.width; x += dx) {
+        for (auto sample : layout.samples(x, y)) {
+            if (layout.bitDepth == 16) {
                 raw.push_back(static_cast<std::uint8_t>(sample >> 8));
                 raw.push_back(static_cast<std::uint8_t>(sample));
-            } else if (spec.bitDepth == 8) {
+            } else if (layout.bitDepth == 8) {
                 raw.push_back(static_cast<std::uint8_t>(sample));
             } else {
-                accumulator = accumulator << spec.bitDepth | sample;
-                bits += spec.bitDepth;
+                accumulator = accumulator << layout.bitDepth | sample;
+                bits += layout.bitDepth;
                 if (bits == 8) {
                     raw.push_back(static_cast<std::uint8_t>(accumulator));
                     accumulator = 0;
@@ -125,38 +125,38 @@ inline void appendRow(std::vector<std::uint8_t>& raw, const Spec& spec, std::uin
         raw.push_back(static_cast<std::uint8_t>(accumulator << (8 - bits)));
 }
 
-inline std::vector<std::uint8_t> write(const Spec& spec)
+inline std::vector<std::uint8_t> write(const Layout& layout)
 {
     std::vector<std::uint8_t> raw;
-    if (!spec.interlaced) {
-        for (std::uint32_t y = 0; y < spec.height; ++y)
-            appendRow(raw, spec, y, 0, 1);
+    if (!layout.interlaced) {
+        for (std::uint32_t y = 0; y < layout.height; ++y)
+            appendRow(raw, layout, y, 0, 1);
     } else {
         // Adam7: x0, y0, dx, dy of each pass; a pass with no pixels contributes no rows at all.
         static constexpr std::array<std::array<std::uint32_t, 4>, 7> passes { {
             { 0, 0, 8, 8 }, { 4, 0, 8, 8 }, { 0, 4, 4, 8 }, { 2, 0, 4, 4 }, { 0, 2, 2, 4 }, { 1, 0, 2, 2 }, { 0, 1, 1, 2 } } };
         for (auto [x0, y0, dx, dy] : passes) {
-            if (x0 >= spec.width || y0 >= spec.height)
+            if (x0 >= layout.width || y0 >= layout.height)
                 continue;
-            for (std::uint32_t y = y0; y < spec.height; y += dy)
-                appendRow(raw, spec, y, x0, dx);
+            for (std::uint32_t y = y0; y < layout.height; y += dy)
+                appendRow(raw, layout, y, x0, dx);
         }
     }
 
     std::vector<std::uint8_t> file { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
     std::vector<std::uint8_t> header;
-    putBE32(header, spec.width);
-    putBE32(header, spec.height);
-    header.insert(header.end(), { static_cast<std::uint8_t>(spec.bitDepth), spec.colorType, 0, 0, std::uint8_t(spec.interlaced ? 1 : 0) });
+    putBE32(header, layout.width);
+    putBE32(header, layout.height);
+    header.insert(header.end(), { static_cast<std::uint8_t>(layout.bitDepth), layout.colorType, 0, 0, std::uint8_t(layout.interlaced ? 1 : 0) });
     appendChunk(file, "IHDR", header);
-    if (!spec.palette.empty()) {
+    if (!layout.palette.empty()) {
         std::vector<std::uint8_t> entries;
-        for (auto& entry : spec.palette)
+        for (auto& entry : layout.palette)
             entries.insert(entries.end(), entry.begin(), entry.end());
         appendChunk(file, "PLTE", entries);
     }
-    if (!spec.transparency.empty())
-        appendChunk(file, "tRNS", spec.transparency);
+    if (!layout.transparency.empty())
+        appendChunk(file, "tRNS", layout.transparency);
     appendChunk(file, "IDAT", zlibStored(raw));
     appendChunk(file, "IEND", {});
     return file;

@@ -131,36 +131,36 @@ TEST(PNGCodec, DecodesEveryColourTypeAndBitDepth)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         const int maximum = (1 << c.depth) - 1;
-        handmade::Spec spec;
-        spec.width = width;
-        spec.height = height;
-        spec.colorType = c.type;
-        spec.bitDepth = c.depth;
-        spec.interlaced = c.interlaced;
+        handmade::Layout layout;
+        layout.width = width;
+        layout.height = height;
+        layout.colorType = c.type;
+        layout.bitDepth = c.depth;
+        layout.interlaced = c.interlaced;
         // A scattered but reproducible sample for channel k of (x, y).
         auto sample = [&](std::uint32_t x, std::uint32_t y, int k) {
             return std::uint16_t((x * 7 + y * 13 + std::uint32_t(k) * 29 + x * y) % std::uint32_t(maximum + 1));
         };
         int paletteSize = c.type == handmade::palette ? maximum + 1 : 0;
         for (int i = 0; i < paletteSize; ++i)
-            spec.palette.push_back({ std::uint8_t(i * 40 % 256), std::uint8_t(255 - i * 17 % 256), std::uint8_t(i * 90 % 256) });
+            layout.palette.push_back({ std::uint8_t(i * 40 % 256), std::uint8_t(255 - i * 17 % 256), std::uint8_t(i * 90 % 256) });
         std::uint16_t transparentLevel = std::uint16_t(maximum / 3);
         if (c.transparency) {
             if (c.type == handmade::palette)
                 for (int i = 0; i < paletteSize; ++i)
-                    spec.transparency.push_back(std::uint8_t(255 - i * 60 % 256)); // one alpha per entry
+                    layout.transparency.push_back(std::uint8_t(255 - i * 60 % 256)); // one alpha per entry
             else
                 for (int k = 0; k < handmade::channels(c.type); ++k) // a sample value per channel, 16 bits each
-                    spec.transparency.insert(spec.transparency.end(), { std::uint8_t(transparentLevel >> 8), std::uint8_t(transparentLevel) });
+                    layout.transparency.insert(layout.transparency.end(), { std::uint8_t(transparentLevel >> 8), std::uint8_t(transparentLevel) });
         }
-        spec.samples = [&](std::uint32_t x, std::uint32_t y) {
+        layout.samples = [&](std::uint32_t x, std::uint32_t y) {
             std::vector<std::uint16_t> values;
             for (int k = 0; k < handmade::channels(c.type); ++k)
                 values.push_back((x + y) % 4 == 0 ? transparentLevel : sample(x, y, k));
             return values;
         };
 
-        auto result = decodePNG(handmade::write(spec));
+        auto result = decodePNG(handmade::write(layout));
         ASSERT_TRUE(result.ok()) << result.error().message;
         const CGImage& image = *result.value().image;
         ASSERT_EQ(image.width(), width);
@@ -171,13 +171,13 @@ TEST(PNGCodec, DecodesEveryColourTypeAndBitDepth)
         auto to8 = [&](std::uint16_t v) { return int(std::lround(v * 255.0 / maximum)); };
         for (std::uint32_t y = 0; y < height; ++y)
             for (std::uint32_t x = 0; x < width; ++x) {
-                auto s = spec.samples(x, y);
+                auto s = layout.samples(x, y);
                 int r, g, b, a = 255;
                 if (c.type == handmade::palette) {
-                    auto entry = spec.palette[s[0]];
+                    auto entry = layout.palette[s[0]];
                     r = entry[0], g = entry[1], b = entry[2];
                     if (c.transparency)
-                        a = spec.transparency[s[0]];
+                        a = layout.transparency[s[0]];
                 } else {
                     bool colour = c.type == handmade::rgb || c.type == handmade::rgba;
                     r = to8(s[0]);
