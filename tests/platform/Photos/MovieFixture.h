@@ -7,7 +7,7 @@
 
 namespace fixtures {
 
-struct MovieSpec {
+struct MovieShape {
     int width = 64;
     int height = 48;
     int frames = 2;
@@ -15,30 +15,30 @@ struct MovieSpec {
     bool quarterTurn = false; // recorded with the phone upright: shown turned a quarter turn
 };
 
-inline Bytes testMovie(const MovieSpec& spec = {})
+inline Bytes testMovie(const MovieShape& shape = {})
 {
     TemporaryFolder folder;
     const auto file = folder.path() / "clip.mov";
     MovieWriterSettings settings;
-    settings.width = spec.width;
-    settings.height = spec.height;
-    settings.frameRate = spec.frameRate;
+    settings.width = shape.width;
+    settings.height = shape.height;
+    settings.frameRate = shape.frameRate;
     settings.hasAudio = false;
-    settings.orientation.rotationDegrees = spec.quarterTurn ? 90 : 0;
+    settings.orientation.rotationDegrees = shape.quarterTurn ? 90 : 0;
     auto writer = MovieWriter::open(file.string(), settings);
     EXPECT_TRUE(writer.ok());
     if (!writer.ok())
         return {};
-    for (int i = 0; i < spec.frames; ++i)
-        EXPECT_TRUE(writer.value()->appendVideoFrame(*picture(std::size_t(spec.width), std::size_t(spec.height)), double(i) / spec.frameRate).ok());
+    for (int i = 0; i < shape.frames; ++i)
+        EXPECT_TRUE(writer.value()->appendVideoFrame(*picture(std::size_t(shape.width), std::size_t(shape.height)), double(i) / shape.frameRate).ok());
     EXPECT_TRUE(writer.value()->finish().ok());
     return readFile(file);
 }
 
 // The size the library should record: as shown.
-inline std::pair<long, long> shownSize(const MovieSpec& spec)
+inline std::pair<long, long> shownSize(const MovieShape& shape)
 {
-    return spec.quarterTurn ? std::pair<long, long> { spec.height, spec.width } : std::pair<long, long> { spec.width, spec.height };
+    return shape.quarterTurn ? std::pair<long, long> { shape.height, shape.width } : std::pair<long, long> { shape.width, shape.height };
 }
 
 } // namespace fixtures

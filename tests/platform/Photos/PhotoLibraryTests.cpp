@@ -55,9 +55,9 @@ public:
 TEST_F(PhotoLibraryTest, SavesAVideoAndFindsItAsTheNewestByCreationDate)
 {
     allowPhotos();
-    const MovieSpec spec { .quarterTurn = true };
+    const MovieShape shape { .quarterTurn = true };
     auto older = place("/var/mobile/Containers/Data/Application/A/tmp/older.mov", testMovie());
-    auto newer = place("/var/mobile/Containers/Data/Application/A/Documents/video.mp4", testMovie(spec));
+    auto newer = place("/var/mobile/Containers/Data/Application/A/Documents/video.mp4", testMovie(shape));
     std::string newerIdentifier;
 
     // Added first but created later, so creation date and added order disagree.
@@ -82,7 +82,7 @@ TEST_F(PhotoLibraryTest, SavesAVideoAndFindsItAsTheNewestByCreationDate)
     EXPECT_EQ(newest->localIdentifier(), newerIdentifier) << "the placeholder names the created asset";
     EXPECT_EQ(newest->mediaType(), PHAssetMediaType::Video);
     EXPECT_EQ(newest->creationDate().timeIntervalSince1970(), 2000);
-    EXPECT_EQ(std::pair(newest->pixelWidth(), newest->pixelHeight()), shownSize(spec));
+    EXPECT_EQ(std::pair(newest->pixelWidth(), newest->pixelHeight()), shownSize(shape));
     EXPECT_NEAR(newest->duration(), 2.0 / 30, 1.0 / 30);
     EXPECT_EQ(newest->fileURL()->absoluteString(), "file:///var/mobile/Media/DCIM/100APPLE/IMG_0001.MOV");
     EXPECT_EQ(ascending->firstObject()->creationDate().timeIntervalSince1970(), 1000);

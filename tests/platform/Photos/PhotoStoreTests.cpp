@@ -76,8 +76,8 @@ TEST_F(PhotoStoreTest, AddsImagesAndVideosAsNumberedFilesWithTheirMetadata)
     auto store = open();
     ASSERT_TRUE(store);
     const Bytes photo = encodedJPEG(4, 3);
-    const MovieSpec spec { .width = 64, .height = 48, .frames = 3, .quarterTurn = true };
-    const Bytes clip = testMovie(spec);
+    const MovieShape shape { .width = 64, .height = 48, .frames = 3, .quarterTurn = true };
+    const Bytes clip = testMovie(shape);
     const fs::path photoFile = source("photo.jpeg", photo);
 
     auto first = store->perform({ AssetCreation { MediaKind::image, photoFile } });
@@ -98,7 +98,7 @@ TEST_F(PhotoStoreTest, AddsImagesAndVideosAsNumberedFilesWithTheirMetadata)
 
     const auto& video = second.value()[0];
     EXPECT_EQ(video.fileName, "IMG_0002.MOV");
-    EXPECT_EQ(std::pair(video.pixelWidth, video.pixelHeight), shownSize(spec));
+    EXPECT_EQ(std::pair(video.pixelWidth, video.pixelHeight), shownSize(shape));
     EXPECT_NEAR(video.duration, 3.0 / 30, 1.0 / 30);
     EXPECT_EQ(video.creationDate, 1600000000.0) << "a creation date given with the request";
     EXPECT_NE(video.localIdentifier, image.localIdentifier);
