@@ -1,5 +1,5 @@
 // tavik-sim as a user runs it: a script in, an exit status and messages out.
-#include "TemporaryFolder.h"
+#include <support/TemporaryFolder.h>
 
 #include <sys/wait.h>
 

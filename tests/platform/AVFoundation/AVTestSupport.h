@@ -16,6 +16,8 @@
 #include <Foundation/PrivacyStore.h>
 #include <UIKit/UIDeviceProfile.h>
 
+#include <support/TemporaryFolder.h>
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -30,25 +32,7 @@
 
 namespace avtest {
 
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-av-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            ADD_FAILURE() << "cannot make a temporary folder";
-        m_path = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+using ::TemporaryFolder;
 
 class DeviceTest : public testing::Test {
 protected:

@@ -13,6 +13,8 @@
 #include <ImageIO/JPEGCodec.h>
 #include <ImageIO/PNGCodec.h>
 
+#include <support/TemporaryFolder.h>
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -193,25 +195,6 @@ inline Bytes readFile(const std::filesystem::path& file)
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-// A fresh, empty host folder removed at the end of the test.
-class TemporaryFolder {
-public:
-    TemporaryFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-photos-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            ADD_FAILURE() << "cannot make a temporary folder";
-        m_path = pattern;
-    }
-    ~TemporaryFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+using ::TemporaryFolder;
 
 } // namespace fixtures
