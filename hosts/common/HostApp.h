@@ -67,7 +67,7 @@ private:
 };
 
 // The commands every host answers: tab, appearance, tap, press, drag, pinch, rotate, wait,
-// screenshot, dump, log, quit.
+// type, key, screenshot, dump, log, quit.
 void addCommonHostCommands(HostCommandTable& table);
 // fault, accelerometer, menu, alert, swipe-down (DeviceCommands.cpp); part of the common set.
 void addDeviceHostCommands(HostCommandTable& table);

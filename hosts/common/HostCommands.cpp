@@ -1,5 +1,6 @@
 // The commands every host app answers on its control pipe.
 #include "HostApp.h"
+#include "KeyboardInput.h"
 #include "Screenshot.h"
 #include "ViewDump.h"
 
@@ -138,6 +139,21 @@ void addCommonHostCommands(HostCommandTable& table)
         if (*seconds.value < 0)
             return CommandResult::failure("wait: SECONDS must not be negative");
         Clock::advance(*seconds.value);
+        return CommandResult::success();
+    });
+
+    table.add("type", "type TEXT", 1, 1, [](HostContext&, const Args& args) {
+        if (!KeyboardInput::type(args[0]))
+            return CommandResult::failure("type: nothing on screen takes text input");
+        return CommandResult::success();
+    });
+
+    table.add("key", "key return|backspace", 1, 1, [](HostContext&, const Args& args) {
+        auto key = KeyboardInput::keyNamed(args[0]);
+        if (!key)
+            return CommandResult::failure("key: expected return or backspace, not '" + args[0] + "'");
+        if (!KeyboardInput::press(*key))
+            return CommandResult::failure("key: nothing on screen takes text input");
         return CommandResult::success();
     });
 

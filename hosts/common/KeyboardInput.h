@@ -1,24 +1,22 @@
 #pragma once
 // The seam through which typed text and special keys reach the app: the SDL window's keyboard
-// today, the scenario commands `type TEXT` and `key return|backspace` once text input exists.
-// Whoever implements text entry installs a handler; until then input is dropped with a log
-// line, so a typed key is never silently lost.
+// and the scenario commands `type TEXT` and `key return|backspace`. Keys go to the first
+// responder (UIResponder::currentFirstResponder) when it implements UIKeyInput: text to
+// insertText, Return as insertText("\n"), Backspace to deleteBackward. With no such responder
+// the key is dropped with a log line, so a typed key is never silently lost.
 //
 // Main thread only.
-#include <functional>
+#include <optional>
 #include <string>
 
 namespace KeyboardInput {
 
 enum class Key { returnKey, backspace };
 
-struct Handler {
-    std::function<bool(const std::string& text)> type; // true when someone took the text
-    std::function<bool(Key key)> key;
-};
+// "return" / "backspace"; nothing for any other name.
+std::optional<Key> keyNamed(const std::string& name);
 
-void setHandler(Handler handler);
-// False when no handler took it.
+// False when nothing took it.
 bool type(const std::string& text);
 bool press(Key key);
 

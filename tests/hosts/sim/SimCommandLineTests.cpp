@@ -143,6 +143,8 @@ TEST_F(SimCommandLineTests, DeviceCommandsReachTheApp)
         { "launch photos\nalert Nope\n", "alert: no alert button titled 'Nope'" },
         { "launch photos\nmenu Nope\n", "menu: no menu action titled 'Nope'" },
         { "launch photos\nswipe-down\n", "swipe-down: no sheet is on top" },
+        { "launch photos\ntype hello\n", "test.tavik:2: type: nothing on screen takes text input" },
+        { "launch photos\nkey enter\n", "key: expected return or backspace, not 'enter'" },
     };
     for (const auto& row : bad) {
         SCOPED_TRACE(row[0]);
