@@ -195,7 +195,7 @@ void UIControl::touchesBegan(const UITouchSet& touches, const Ref<UIEvent>& even
     UIControlEvents events = UIControlEventTouchDown;
     if (touch->tapCount() > 1)
         events |= UIControlEventTouchDownRepeat;
-    sendActionsForControlEvents(events, event);
+    sendTouchEvents(events, event);
 }
 
 void UIControl::touchesMoved(const UITouchSet& touches, const Ref<UIEvent>& event)
@@ -212,7 +212,7 @@ void UIControl::touchesMoved(const UITouchSet& touches, const Ref<UIEvent>& even
     UIControlEvents events = m_touchInside ? UIControlEventTouchDragInside : UIControlEventTouchDragOutside;
     if (wasInside != m_touchInside)
         events |= m_touchInside ? UIControlEventTouchDragEnter : UIControlEventTouchDragExit;
-    sendActionsForControlEvents(events, event);
+    sendTouchEvents(events, event);
 }
 
 void UIControl::touchesEnded(const UITouchSet& touches, const Ref<UIEvent>& event)
@@ -227,7 +227,7 @@ void UIControl::touchesEnded(const UITouchSet& touches, const Ref<UIEvent>& even
     m_tracking = false;
     m_touchActive = false;
     setHighlighted(false);
-    sendActionsForControlEvents(m_touchInside ? UIControlEventTouchUpInside : UIControlEventTouchUpOutside, event);
+    sendTouchEvents(m_touchInside ? UIControlEventTouchUpInside : UIControlEventTouchUpOutside, event);
     if (m_touchInside && sendsPrimaryActionOnTouchUpInside())
         sendActionsForControlEvents(UIControlEventPrimaryActionTriggered, event);
     m_touchInside = false;
@@ -245,5 +245,11 @@ void UIControl::touchesCancelled(const UITouchSet& touches, const Ref<UIEvent>& 
     m_touchActive = false;
     m_touchInside = false;
     setHighlighted(false);
-    sendActionsForControlEvents(UIControlEventTouchCancel, event);
+    sendTouchEvents(UIControlEventTouchCancel, event);
+}
+
+void UIControl::sendTouchEvents(UIControlEvents events, const Ref<UIEvent>& event)
+{
+    if (!sendsOwnTouchEvents())
+        sendActionsForControlEvents(events, event);
 }

@@ -23,6 +23,11 @@
 //
 // A disabled control takes no part in touches: it neither tracks nor passes them on.
 //
+// A control whose tracking overrides report the touch themselves (sendsOwnTouchEvents()
+// answers true) gets no touch events from the base: touch-down, drags, touch-up and cancel are
+// then only what the overrides send, so each target hears each moment once. touchInside,
+// highlighted and tracking are kept the same either way.
+//
 // Main thread only.
 #include <UIKit/UIView.h>
 
@@ -96,6 +101,8 @@ public:
 protected:
     // Hook for subclasses whose look depends on the state (buttons).
     virtual void stateDidChange() { }
+    // True for a control whose tracking overrides send the touch events (see above).
+    virtual bool sendsOwnTouchEvents() const { return false; }
     // Buttons follow touchUpInside with primaryActionTriggered; other controls do not.
     virtual bool sendsPrimaryActionOnTouchUpInside() const { return false; }
     void sendActionsForControlEvents(UIControlEvents events, const Ref<UIEvent>& event);
@@ -110,6 +117,7 @@ private:
 
     bool isInsideWithTolerance(CGPoint point) const;
     Ref<UITouch> trackedTouchIn(const UITouchSet& touches) const;
+    void sendTouchEvents(UIControlEvents events, const Ref<UIEvent>& event);
 
     std::vector<TargetAction> m_actions;
     Weak<UITouch> m_trackedTouch;

@@ -247,3 +247,34 @@ TEST_F(ControlTests, ButtonTapInsideAViewWithATapRecogniserGoesToTheButton)
     EXPECT_EQ(recorder->calls.size(), 1u) << "elsewhere the tap still works";
     (void)tap;
 }
+
+namespace {
+
+// Reports its touches itself, from the tracking overrides.
+class SelfReportingControl : public TrackingControl {
+public:
+    OBJC_CLASS(SelfReportingControl, TrackingControl)
+    using TrackingControl::TrackingControl;
+
+protected:
+    bool sendsOwnTouchEvents() const override { return true; }
+};
+
+} // namespace
+
+TEST_F(ControlTests, AControlThatReportsItsOwnTouchesGetsNoTouchEventsFromTheBase)
+{
+    auto own = make<SelfReportingControl>(CGRectMake(100, 100, 100, 50)); // window rect (100, 200, 100, 50)
+    area->addSubview(own);
+    own->addTarget(target, sel_registerName("withSender:"), UIControlEventAllEvents);
+    UITouchSynthesis::TouchSession session;
+    auto finger = session.down({ 150, 225 });
+    EXPECT_TRUE(own->isHighlighted());
+    session.move(finger, { { 150, 400 } });
+    EXPECT_FALSE(own->isTouchInside()) << "touchInside still follows the touch";
+    session.up(finger);
+    EXPECT_EQ(own->tracking, (std::vector<std::string> { "begin", "continue", "end outside" }));
+    EXPECT_TRUE(target->calls.empty());
+    own->sendActionsForControlEvents(UIControlEventValueChanged);
+    EXPECT_EQ(target->actions(), (std::vector<std::string> { "sender" })) << "what the control sends still goes out";
+}
