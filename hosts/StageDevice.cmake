@@ -1,6 +1,7 @@
 # Stages the device image: run as `cmake -P` at every build by the tavik-device-image target.
 #   RESOURCES  the source resources/ folder     IMAGE     the device image folder to fill
 #   ASSETGEN   the image generator              TAVIK_LIB the built extension library, or empty
+#   EMOJI_TEST_DATA  the Unicode emoji test data the emoji catalogue is made from
 # Files are copied only when their content changed, so an unchanged file keeps its time and the
 # simulator refreshes a device only with what really is newer.
 function(stage source destination)
@@ -24,11 +25,11 @@ endif()
 set(_assets "${IMAGE}/var/LIY/Application Support/Tavik.bundle/Assets")
 set(_scratch ${IMAGE}.generated)
 file(MAKE_DIRECTORY ${_scratch})
-execute_process(COMMAND ${ASSETGEN} ${_scratch} RESULT_VARIABLE _rc)
+execute_process(COMMAND ${ASSETGEN} ${_scratch} ${EMOJI_TEST_DATA} RESULT_VARIABLE _rc)
 if(NOT _rc EQUAL 0)
   message(FATAL_ERROR "tavik-assetgen failed (${_rc})")
 endif()
-file(GLOB _generated RELATIVE ${_scratch} ${_scratch}/*)
+file(GLOB_RECURSE _generated RELATIVE ${_scratch} ${_scratch}/*)
 foreach(f ${_generated})
   stage(${_scratch}/${f} "${_assets}/${f}")
 endforeach()

@@ -1,8 +1,14 @@
-// tavik-assetgen OUTPUT_FOLDER: draws the extension's bundled images with Cairo.
+// tavik-assetgen OUTPUT_FOLDER EMOJI_TEST_DATA: draws the extension's bundled images with Cairo
+// and writes its catalogues.
 //
 //   focus.png   the focus mark shown where a tap focuses: a thin 35 x 35 point square outline
 //               in the camera-yellow with heavier ticks at its corners, drawn at 3x
 //               (105 x 105 pixels) on a transparent background.
+//   Stickers/   the sticker images (StickerArt.h), and Stickers.plist their catalogue.
+//   Emoji.plist the emoji catalogue made from the Unicode emoji test data (EmojiCatalogue.h).
+#include "EmojiCatalogue.h"
+#include "StickerArt.h"
+
 #include <cairo.h>
 
 #include <cstdio>
@@ -51,8 +57,8 @@ bool drawFocusMark(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: tavik-assetgen OUTPUT_FOLDER\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: tavik-assetgen OUTPUT_FOLDER EMOJI_TEST_DATA\n");
         return 2;
     }
     std::filesystem::path folder = argv[1];
@@ -60,6 +66,20 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(folder, ec);
     if (!drawFocusMark((folder / "focus.png").string())) {
         std::fprintf(stderr, "tavik-assetgen: cannot write %s\n", (folder / "focus.png").c_str());
+        return 1;
+    }
+    std::filesystem::create_directories(folder / "Stickers", ec);
+    if (!drawStickers((folder / "Stickers").string()))
+        return 1;
+    if (!writeCatalogue((folder / "Stickers.plist").string(), "Stickers", stickerSections())) {
+        std::fprintf(stderr, "tavik-assetgen: cannot write Stickers.plist\n");
+        return 1;
+    }
+    auto emoji = emojiSections(argv[2]);
+    if (!emoji)
+        return 1;
+    if (!writeCatalogue((folder / "Emoji.plist").string(), "Emojis", *emoji)) {
+        std::fprintf(stderr, "tavik-assetgen: cannot write Emoji.plist\n");
         return 1;
     }
     return 0;
