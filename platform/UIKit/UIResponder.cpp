@@ -1,5 +1,7 @@
 #include <UIKit/UIResponder.h>
 
+#include <UIKit/private/UIKeyboardState.h>
+
 namespace {
 
 Weak<UIResponder>& firstResponderSlot()
@@ -35,6 +37,7 @@ bool UIResponder::becomeFirstResponder()
 {
     if (!canBecomeFirstResponder())
         return false;
+    UIKeyboardState::ResponderChange change; // the keyboard follows the new responder
     auto self = ref(this);
     if (!self)
         return false;
@@ -49,6 +52,7 @@ bool UIResponder::becomeFirstResponder()
 
 bool UIResponder::resignFirstResponder()
 {
+    UIKeyboardState::ResponderChange change;
     if (firstResponderSlot().lock().get() == this)
         firstResponderSlot().reset();
     return true;

@@ -192,6 +192,12 @@ public:
     void addInteraction(const Ref<UIInteraction>& interaction);
     void removeInteraction(const Ref<UIInteraction>& interaction);
 
+    // --- Editing (UIViewEditing.cpp) ----------------------------------------------------------
+    // Makes the first responder resign when it is this view or inside it (the keyboard goes
+    // down). With force false the responder may refuse; force true ends editing regardless.
+    // True when nothing inside is editing any more.
+    bool endEditing(bool force);
+
     // --- Hierarchy ---------------------------------------------------------------------------
     Ref<UIView> superview() const;
     // A borrow of the superview, also while the superview is being built.

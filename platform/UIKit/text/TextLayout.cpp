@@ -193,6 +193,15 @@ std::string TextLayout::visibleText() const
     return shown;
 }
 
+CGRect TextLayout::caretRect(size_t index) const
+{
+    const State& s = *m_state;
+    int byte = static_cast<int>(std::min(index, s.text.size()));
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(s.layout, byte, &strong, nullptr);
+    return { { double(strong.x) / PANGO_SCALE, double(strong.y) / PANGO_SCALE }, { 0, double(strong.height) / PANGO_SCALE } };
+}
+
 void TextLayout::draw(cairo_t* cr, CGPoint origin) const
 {
     const State& s = *m_state;

@@ -70,6 +70,10 @@ public:
     bool isTruncated() const; // some text is not shown (behind an ellipsis, in dropped lines, clipped)
     // The text as shown: hidden text replaced by "…", lines joined by "\n".
     std::string visibleText() const;
+    // The insertion point before byte `index` of the text (clamped to its end), in the layout's
+    // space: a zero-width rectangle as high as its line. Empty text has one empty line there,
+    // placed by the alignment.
+    CGRect caretRect(size_t index) const;
 
     // Draws the shown lines with their origin at `origin`, in the current transform of `cr`
     // (its scale is the caller's), leaving the state of `cr` as found. Colours are given to
