@@ -51,9 +51,13 @@ void TavikCameraViewController::savePhoto(const Ref<UIImage>& photo)
     UIImageWriteToSavedPhotosAlbum(photo, ref(this), sel_registerName("saveCompleted:didFinishSavingWithError:contextInfo:"), nullptr);
 }
 
-void TavikCameraViewController::saveCompleted(Ref<UIImage>, Ref<NSError>, void*)
+void TavikCameraViewController::saveCompleted(Ref<UIImage>, Ref<NSError> error, void*)
 {
-    // Written whatever the outcome: a failed save is not reported to the user.
+    // A failed save is not shown to the user, but the log never calls it saved.
+    if (error) {
+        Log::print(error->localizedDescription());
+        return;
+    }
     Log::print("Finished saved photo to library!");
 }
 

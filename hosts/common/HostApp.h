@@ -9,7 +9,8 @@
 //   4. registers the app's own classes (registerClasses), so hooks find them;
 //   5. runs the substrate loader and logs what it loaded ("[substrate]: loaded Tavik.dylib");
 //   6. builds the interface (buildInterface: the key window, made key and visible; none for a
-//      daemon) and lets it settle;
+//      daemon), installs the system's permission alerts when there is a window
+//      (PermissionPrompt.h), and lets it settle;
 //   7. runs the main loop: headless it answers the simulator's commands on the control pipe
 //      (ControlChannel.h) one at a time, each executed on the main loop; with --window it
 //      shows the key window in an SDL2 window until that is closed.

@@ -1,6 +1,7 @@
 // runHostApp: the start-up sequence and main loop every host app shares (see HostApp.h).
 #include "ControlChannel.h"
 #include "HostApp.h"
+#include "PermissionPrompt.h"
 #include "SDLWindow.h"
 
 #include <Dispatch/Clock.h>
@@ -168,6 +169,9 @@ int runHostApp(HostApp& app, int argc, char** argv)
     HostContext context { app, nullptr, TouchSynthesizer(Weak<UIWindow>()), printed };
     context.window = app.buildInterface();
     context.touches = TouchSynthesizer(context.window);
+    // An app with a screen asks the user itself; a daemon's requests are declined.
+    if (context.window)
+        PermissionPrompt::install();
     settleMainLoop();
 
     if (options->window)

@@ -107,7 +107,11 @@ CommandResult permission(SimDriver&, const Args& args)
     auto status = PrivacyStore::statusNamed(args[1]);
     if (!status || *status == PrivacyStore::Status::limited)
         return CommandResult::failure("permission: expected notDetermined, authorized, denied or restricted, not '" + args[1] + "'");
-    if (!PrivacyStore::setStatus(service, *status))
+    // The photo library's add-only access follows its full access, as the prompt decided it.
+    bool written = PrivacyStore::setStatus(service, *status);
+    if (written && service == "photos")
+        written = PrivacyStore::setStatus("photosAddOnly", *status);
+    if (!written)
         return CommandResult::failure("permission: cannot write the privacy store");
     return CommandResult::success();
 }

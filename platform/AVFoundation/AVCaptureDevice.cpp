@@ -25,23 +25,6 @@ std::optional<std::string> serviceFor(std::string_view mediaType)
     return std::nullopt;
 }
 
-struct PromptSlot {
-    std::mutex lock;
-    AVCaptureDevice::AccessPrompt prompt;
-};
-
-PromptSlot& promptSlot()
-{
-    static PromptSlot slot;
-    return slot;
-}
-
-AVCaptureDevice::AccessPrompt installedPrompt()
-{
-    std::lock_guard guard(promptSlot().lock);
-    return promptSlot().prompt;
-}
-
 template<class Mode>
 bool contains(const std::vector<Mode>& modes, Mode mode)
 {
@@ -156,12 +139,6 @@ AVAuthorizationStatus AVCaptureDevice::authorizationStatusForMediaType(std::stri
     return AVAuthorizationStatus::notDetermined;
 }
 
-void AVCaptureDevice::setAccessPrompt(AccessPrompt prompt)
-{
-    std::lock_guard guard(promptSlot().lock);
-    promptSlot().prompt = std::move(prompt);
-}
-
 void AVCaptureDevice::requestAccessForMediaType(std::string_view mediaType, std::function<void(bool granted)> handler)
 {
     auto answer = [handler = std::move(handler)](bool granted) {
@@ -173,23 +150,10 @@ void AVCaptureDevice::requestAccessForMediaType(std::string_view mediaType, std:
         answer(false);
         return;
     }
-    DispatchQueue::global()->async([service = *service, type = std::string(mediaType), answer] {
-        const bool undecided = PrivacyStore::status(service) == PrivacyStore::Status::notDetermined;
-        if (undecided && !PrivacyStore::answer(service)) {
-            if (auto prompt = installedPrompt()) {
-                DispatchQueue::main()->async([prompt, service, type, answer] {
-                    prompt(type, [service, answer](bool granted) {
-                        // A refused write still answers this request; the next one asks again.
-                        (void)PrivacyStore::setStatus(service,
-                            granted ? PrivacyStore::Status::authorized : PrivacyStore::Status::denied);
-                        answer(granted);
-                    });
-                });
-                return;
-            }
-        }
-        const auto decided = PrivacyStore::requestAccess(service, service);
-        answer(decided == PrivacyStore::Status::authorized || decided == PrivacyStore::Status::limited);
+    DispatchQueue::global()->async([service = *service, answer] {
+        PrivacyStore::requestAccessAsync(service, service, [answer](PrivacyStore::Status decided) {
+            answer(decided == PrivacyStore::Status::authorized || decided == PrivacyStore::Status::limited);
+        });
     });
 }
 

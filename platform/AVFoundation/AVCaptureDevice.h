@@ -12,8 +12,9 @@
 // Authorisation, per media type, from the device's privacy store (services "camera" and
 // "microphone"): authorizationStatusForMediaType: reads it; requestAccessForMediaType: answers
 // at once when the status is decided, otherwise asks the user - the store's scripted answer
-// (the scenario's `answer` command), else the access prompt the window installed (an alert),
-// else a refusal - and stores the decision. The handler runs on a thread of the global queue.
+// (the scenario's `answer` command), else the system's prompt (PrivacyStore::setPrompt, an
+// alert), else a refusal - and stores the decision. The handler runs on a thread of the global
+// queue.
 //
 // Configuration: setters of focus, exposure, white balance, low-light boost, flash, torch and
 // zoom need the configuration lock (lockForConfiguration:, which fails with an error while the
@@ -71,10 +72,6 @@ public:
     // --- Authorisation ----------------------------------------------------------------------
     static AVAuthorizationStatus authorizationStatusForMediaType(std::string_view mediaType);
     static void requestAccessForMediaType(std::string_view mediaType, std::function<void(bool granted)> handler);
-    // The window's prompt: asked on the main thread with the media type; it calls `answer` once
-    // (any thread). Null removes it.
-    using AccessPrompt = std::function<void(const std::string& mediaType, std::function<void(bool granted)> answer)>;
-    static void setAccessPrompt(AccessPrompt prompt);
 
     // --- Identity ---------------------------------------------------------------------------
     const std::string& uniqueID() const { return m_uniqueID; }

@@ -3,6 +3,9 @@
 #include <AVFoundation/AVError.h>
 #include <Foundation/PrivacyStore.h>
 
+#include <atomic>
+#include <memory>
+
 Ref<AVCaptureDeviceInput> AVCaptureDeviceInput::deviceInputWithDevice(const Ref<AVCaptureDevice>& device, Ref<NSError>* error)
 {
     if (!device) {
@@ -10,7 +13,13 @@ Ref<AVCaptureDeviceInput> AVCaptureDeviceInput::deviceInputWithDevice(const Ref<
         return nullptr;
     }
     const char* service = device->isCamera() ? "camera" : "microphone";
-    const auto status = PrivacyStore::requestAccess(service, service);
+    // Undetermined: the device asks the user now. While the prompt is up (or once it is
+    // refused) the input exists but records nothing; a scripted answer decides at once.
+    auto answered = std::make_shared<std::atomic<long>>(-1);
+    PrivacyStore::requestAccessAsync(service, service, [answered](PrivacyStore::Status decided) { answered->store(static_cast<long>(decided)); });
+    if (answered->load() < 0)
+        return make<AVCaptureDeviceInput>(device);
+    const auto status = static_cast<PrivacyStore::Status>(answered->load());
     if (status != PrivacyStore::Status::authorized && status != PrivacyStore::Status::limited) {
         setError(error, AVErrorMake(AVErrorApplicationIsNotAuthorizedToUseDevice,
             std::string("This app is not authorized to use ") + device->localizedName() + "."));

@@ -2,8 +2,9 @@
 // AVCaptureInput / AVCaptureDeviceInput: a device as a session's source. Creating a device
 // input fails (null, with an error) for a missing device, and when the app may not use it: the
 // camera or microphone authorisation is denied or restricted (AVErrorApplicationIsNotAuthorized-
-// ToUseDevice), or still undetermined and the store's answer refuses (the device asks the user
-// when an input is first made). Immutable; any thread.
+// ToUseDevice), or still undetermined and the store's scripted answer refuses. Undetermined with
+// no scripted answer, the system's prompt asks the user and the input is made at once; it
+// records nothing unless the user allows it. Immutable; any thread.
 #include <AVFoundation/AVCaptureDevice.h>
 
 class AVCaptureInput : public NSObject {

@@ -3,12 +3,15 @@
 #include <Foundation/Device.h>
 #include <Foundation/PropertyListFiles.h>
 
-#include <filesystem>
+#include <Dispatch/DispatchQueue.h>
 
 #include <array>
+#include <filesystem>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace PrivacyStore {
 
@@ -41,6 +44,32 @@ std::optional<Status> stored(const PlistDictionary& store, std::string_view serv
     if (found == store.end() || !found->second.asString())
         return std::nullopt;
     return statusNamed(*found->second.asString());
+}
+
+// The prompt and the requests waiting for the user, per service.
+struct Prompting {
+    std::mutex lock;
+    Prompt prompt;
+    std::map<std::string, std::vector<std::function<void(Status)>>, std::less<>> waiting;
+};
+
+Prompting& prompting()
+{
+    static Prompting state;
+    return state;
+}
+
+std::optional<bool> answerIn(const PlistDictionary& store, std::string_view prompt)
+{
+    auto answers = store.find("answers");
+    const PlistValue* given = answers == store.end() ? nullptr : answers->second.find(prompt);
+    if (!given || !given->asString())
+        return std::nullopt;
+    if (*given->asString() == "grant")
+        return true;
+    if (*given->asString() == "deny")
+        return false;
+    return std::nullopt;
 }
 
 constexpr std::array<std::pair<Status, const char*>, 5> names { {
@@ -97,16 +126,7 @@ bool setStatus(std::string_view service, Status status)
 std::optional<bool> answer(std::string_view service)
 {
     std::lock_guard guard(lock());
-    const PlistDictionary store = load();
-    auto answers = store.find("answers");
-    const PlistValue* given = answers == store.end() ? nullptr : answers->second.find(service);
-    if (!given || !given->asString())
-        return std::nullopt;
-    if (*given->asString() == "grant")
-        return true;
-    if (*given->asString() == "deny")
-        return false;
-    return std::nullopt;
+    return answerIn(load(), service);
 }
 
 bool setAnswer(std::string_view service, bool grant)
@@ -127,16 +147,65 @@ Status requestAccess(std::string_view service, std::string_view prompt)
     const Status current = statusIn(store, service);
     if (current != Status::notDetermined)
         return current;
-    std::optional<bool> given;
-    if (auto answers = store.find("answers"); answers != store.end()) {
-        if (const PlistValue* text = answers->second.find(prompt); text && text->asString())
-            given = *text->asString() == "grant" ? std::optional(true) : *text->asString() == "deny" ? std::optional(false) : std::nullopt;
-    }
-    const Status decided = given.value_or(false) ? Status::authorized : Status::denied;
+    const Status decided = answerIn(store, prompt).value_or(false) ? Status::authorized : Status::denied;
     store[std::string(service)] = statusName(decided);
     // The decision holds for this request even when it cannot be remembered.
     (void)save(store);
     return decided;
+}
+
+void setPrompt(Prompt prompt)
+{
+    std::lock_guard guard(prompting().lock);
+    prompting().prompt = std::move(prompt);
+}
+
+void requestAccessAsync(std::string_view service, std::string_view prompt, std::function<void(Status)> decided)
+{
+    auto& state = prompting();
+    Prompt ask;
+    {
+        std::lock_guard guard(state.lock);
+        bool undecided = false;
+        {
+            std::lock_guard storeGuard(lock());
+            const PlistDictionary store = load();
+            undecided = statusIn(store, service) == Status::notDetermined && !answerIn(store, prompt);
+        }
+        if (undecided && state.prompt) {
+            auto& waiters = state.waiting[std::string(service)];
+            waiters.push_back(std::move(decided));
+            if (waiters.size() > 1)
+                return; // the prompt is up already: this request waits for the same answer
+            ask = state.prompt;
+        }
+    }
+    if (!ask) {
+        const Status status = requestAccess(service, prompt);
+        if (decided)
+            decided(status);
+        return;
+    }
+    DispatchQueue::main()->async([ask, name = std::string(service)] {
+        ask(name, [name](bool granted) {
+            const Status status = granted ? Status::authorized : Status::denied;
+            // A refused write still answers these requests; the next one asks again.
+            (void)setStatus(name, status);
+            std::vector<std::function<void(Status)>> waiters;
+            {
+                std::lock_guard guard(prompting().lock);
+                auto found = prompting().waiting.find(name);
+                if (found != prompting().waiting.end()) {
+                    waiters = std::move(found->second);
+                    prompting().waiting.erase(found);
+                }
+            }
+            for (auto& waiter : waiters) {
+                if (waiter)
+                    waiter(status);
+            }
+        });
+    });
 }
 
 } // namespace PrivacyStore

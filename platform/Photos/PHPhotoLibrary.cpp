@@ -20,10 +20,10 @@ PHAuthorizationStatus toPH(PrivacyStore::Status status)
     return static_cast<PHAuthorizationStatus>(static_cast<long>(status));
 }
 
-// Step 1: the access a change needs, asking when undetermined. Null when granted.
-Ref<NSError> checkAddAccess()
+// Step 1: the error for the add-only access the user decided; null when granted.
+Ref<NSError> addAccessError(PrivacyStore::Status status)
 {
-    switch (PrivacyStore::requestAccess(serviceFor(PHAccessLevel::AddOnly), "photos")) {
+    switch (status) {
     case PrivacyStore::Status::authorized:
     case PrivacyStore::Status::limited:
         return nullptr;
@@ -102,19 +102,24 @@ void PHPhotoLibrary::requestAuthorization(AuthorizationHandler handler)
 void PHPhotoLibrary::requestAuthorizationForAccessLevel(PHAccessLevel accessLevel, AuthorizationHandler handler)
 {
     DispatchQueue::global()->async([accessLevel, handler = std::move(handler)] {
-        const auto status = toPH(PrivacyStore::requestAccess(serviceFor(accessLevel), "photos"));
-        if (handler)
-            handler(status);
+        PrivacyStore::requestAccessAsync(serviceFor(accessLevel), "photos", [handler](PrivacyStore::Status status) {
+            if (handler)
+                DispatchQueue::global()->async([handler, status] { handler(toPH(status)); });
+        });
     });
 }
 
 void PHPhotoLibrary::performChanges(ChangeBlock changeBlock, CompletionHandler completionHandler)
 {
     DispatchQueue::global()->async([changeBlock = std::move(changeBlock), completionHandler = std::move(completionHandler)] {
-        Ref<NSError> error = checkAddAccess();
-        if (!error)
-            error = applyChange(changeBlock);
-        if (completionHandler)
-            completionHandler(!error, error);
+        PrivacyStore::requestAccessAsync(serviceFor(PHAccessLevel::AddOnly), "photos", [changeBlock, completionHandler](PrivacyStore::Status status) {
+            DispatchQueue::global()->async([changeBlock, completionHandler, status] {
+                Ref<NSError> error = addAccessError(status);
+                if (!error)
+                    error = applyChange(changeBlock);
+                if (completionHandler)
+                    completionHandler(!error, error);
+            });
+        });
     });
 }

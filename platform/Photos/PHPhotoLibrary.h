@@ -3,11 +3,12 @@
 //
 // Authorisation is read from the device's privacy store (Foundation/PrivacyStore.h, service "photos";
 // "photosAddOnly" for the add-only level). Requests ask the user only while the status is
-// undetermined; their handler runs on a global-queue thread.
+// undetermined (the scripted answer, else the system's prompt, PrivacyStore::setPrompt); their
+// handler runs on a global-queue thread.
 //
 // performChanges(changeBlock, completionHandler):
 //   1. On a global-queue thread: add-only access is checked (asking the user when it is
-//      undetermined). Without it the block does not run and the completion gets
+//      undetermined, and going on once the user answered). Without it the block does not run and the completion gets
 //      PHPhotosErrorAccessUserDenied (or ...AccessRestricted).
 //   2. The change block runs on that thread; the change requests it makes
 //      (PHAssetChangeRequest) are collected.

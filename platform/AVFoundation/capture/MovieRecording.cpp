@@ -5,6 +5,7 @@
 #include <Dispatch/Clock.h>
 #include <Foundation/Device.h>
 #include <Foundation/Faults.h>
+#include <Foundation/PrivacyStore.h>
 
 #include <cerrno>
 #include <cmath>
@@ -63,7 +64,9 @@ std::shared_ptr<MovieRecording> MovieRecording::start(Setup setup)
     settings.height = s.session.height;
     settings.frameRate = s.session.frameRate;
     settings.orientation = s.orientation;
-    settings.hasAudio = s.session.microphone != nullptr;
+    // A microphone whose prompt is still unanswered or was refused records nothing.
+    const bool microphoneAllowed = s.session.microphone && PrivacyStore::status("microphone") == PrivacyStore::Status::authorized;
+    settings.hasAudio = microphoneAllowed;
     settings.container = ContainerFormat::QuickTime;
     auto writer = MovieWriter::open(*host, settings);
     if (!writer) {
@@ -75,7 +78,7 @@ std::shared_ptr<MovieRecording> MovieRecording::start(Setup setup)
     // before the start call.
     if (const long current = s.session.frameIndexAt(s.startTime); current >= recording->m_startIndex)
         recording->m_held = current;
-    if (s.session.microphone)
+    if (microphoneAllowed)
         recording->m_microphone = std::make_unique<SyntheticMicrophone>(settings.audioSampleRate, s.session.microphone->microphoneFrequency());
     // The delegate hears of the start once the file is open, on a platform thread.
     DispatchQueue::global()->async([output = s.output, url = s.url, delegate = s.delegate, connections = s.connections] {

@@ -78,6 +78,17 @@ TEST_F(CaptureResults, PhotoWithTheSwitchOffIsSavedAndShownInTheThumbnail)
     EXPECT_FALSE(camera->presentedViewController());
 }
 
+TEST_F(CaptureResults, AFailedPhotoSaveIsNeverLoggedAsSaved)
+{
+    storeEditorSwitch(false);
+    PrivacyStore::setStatus("photos", PrivacyStore::Status::denied);
+    presentRunningCamera();
+    tap(*camera->captureButton);
+    ASSERT_TRUE(waitForLine("The user has denied this app access to the photo library."));
+    EXPECT_EQ(libraryCount(PHAssetMediaType::Image), 0u);
+    EXPECT_FALSE(log.contains("Finished saved photo to library!"));
+}
+
 TEST_F(CaptureResults, ThumbnailPopsFromOnePointTwo)
 {
     presentRunningCamera();

@@ -268,7 +268,7 @@ TEST_F(SessionSetupTest, UndeterminedAccessWaitsForTheAnswer)
 {
     PrivacyStore::setStatus("camera", PrivacyStore::Status::notDetermined);
     std::function<void(bool)> answer;
-    AVCaptureDevice::setAccessPrompt([&](const std::string&, std::function<void(bool)> reply) { answer = std::move(reply); });
+    PrivacyStore::setPrompt([&](const std::string&, std::function<void(bool)> reply) { answer = std::move(reply); });
 
     makeController();
     controller->loadViewIfNeeded();
@@ -283,7 +283,7 @@ TEST_F(SessionSetupTest, UndeterminedAccessWaitsForTheAnswer)
     answer(true);
     ASSERT_TRUE(Dispatch::runUntil([&] { return hasInput(AVMediaTypeVideo); }));
     EXPECT_EQ(controller->setupResult, SessionSetupResult::success);
-    AVCaptureDevice::setAccessPrompt(nullptr);
+    PrivacyStore::setPrompt(nullptr);
 }
 
 TEST_F(SessionSetupTest, RefusedAccessReportsNotAuthorizedOnTheSessionQueueAtEveryAppearance)

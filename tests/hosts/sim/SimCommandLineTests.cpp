@@ -114,6 +114,11 @@ TEST_F(SimCommandLineTests, PermissionsAndAnswersGoToThePrivacyStore)
     auto store = TemporaryFolder::read(folder.path() / "device/var/mobile/Library/TCC/privacy.plist");
     EXPECT_NE(store.find("denied"), std::string::npos) << store;
     EXPECT_NE(store.find("authorized"), std::string::npos) << store;
+    // Resetting the photo library resets what an earlier prompt allowed for adding to it.
+    auto reset = sim("permission photos authorized\npermission photos notDetermined\n");
+    EXPECT_EQ(reset.status, 0) << reset.err;
+    store = TemporaryFolder::read(folder.path() / "device/var/mobile/Library/TCC/privacy.plist");
+    EXPECT_NE(store.find("<key>photosAddOnly</key>\n\t<string>notDetermined</string>"), std::string::npos) << store;
 
     struct Row {
         const char* line;

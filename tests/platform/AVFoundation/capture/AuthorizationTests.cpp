@@ -13,7 +13,7 @@ class AuthorizationTest : public avtest::DeviceTest {
 protected:
     void TearDown() override
     {
-        AVCaptureDevice::setAccessPrompt(nullptr);
+        PrivacyStore::setPrompt(nullptr);
         DeviceTest::TearDown();
     }
 };
@@ -58,23 +58,32 @@ TEST_F(AuthorizationTest, RequestFollowsTheStoredStatusOrAnswer)
     }
 }
 
-TEST_F(AuthorizationTest, WithoutAScriptedAnswerTheWindowPromptDecides)
+TEST_F(AuthorizationTest, WithoutAScriptedAnswerTheSystemPromptDecides)
 {
     Outcome<std::string> asked;
     std::function<void(bool)> answer;
-    AVCaptureDevice::setAccessPrompt([&](const std::string& mediaType, std::function<void(bool)> reply) {
-        asked.set(mediaType);
+    PrivacyStore::setPrompt([&](const std::string& service, std::function<void(bool)> reply) {
+        asked.set(service);
         answer = std::move(reply);
     });
     Outcome<bool> granted;
     AVCaptureDevice::requestAccessForMediaType(AVMediaTypeAudio, [&](bool g) { granted.set(g); });
     ASSERT_TRUE(asked.wait());
     EXPECT_TRUE(asked.ranOnMainThread());
-    EXPECT_EQ(asked.value(), AVMediaTypeAudio);
+    EXPECT_EQ(asked.value(), "microphone");
     EXPECT_EQ(granted.count(), 0); // nothing is decided until the user taps
+    // While the prompt is up an input is made at once, and a second request waits for the
+    // same answer instead of asking again.
+    Ref<NSError> error;
+    EXPECT_TRUE(AVCaptureDeviceInput::deviceInputWithDevice(AVCaptureDevice::defaultDeviceWithMediaType(AVMediaTypeAudio), &error));
+    Outcome<bool> second;
+    AVCaptureDevice::requestAccessForMediaType(AVMediaTypeAudio, [&](bool g) { second.set(g); });
     answer(true);
     ASSERT_TRUE(granted.wait());
+    ASSERT_TRUE(second.wait());
+    EXPECT_EQ(asked.count(), 1);
     EXPECT_TRUE(granted.value());
+    EXPECT_TRUE(second.value());
     EXPECT_FALSE(granted.ranOnMainThread());
     EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeAudio), AVAuthorizationStatusAuthorized);
 }
