@@ -10,11 +10,22 @@ std::optional<std::int64_t> PlistValue::asInteger() const
     return std::nullopt;
 }
 
+std::optional<std::uint64_t> PlistValue::asUnsignedInteger() const
+{
+    if (auto* v = std::get_if<std::uint64_t>(&m_value))
+        return *v;
+    if (auto* v = std::get_if<std::int64_t>(&m_value); v && *v >= 0)
+        return static_cast<std::uint64_t>(*v);
+    return std::nullopt;
+}
+
 std::optional<double> PlistValue::asReal() const
 {
     if (auto* v = std::get_if<double>(&m_value))
         return *v;
     if (auto* v = std::get_if<std::int64_t>(&m_value))
+        return static_cast<double>(*v);
+    if (auto* v = std::get_if<std::uint64_t>(&m_value))
         return static_cast<double>(*v);
     return std::nullopt;
 }
@@ -39,6 +50,8 @@ bool PlistValue::boolValue() const
         return *v;
     if (auto* v = std::get_if<std::int64_t>(&m_value))
         return *v != 0;
+    if (std::holds_alternative<std::uint64_t>(m_value))
+        return true;
     if (auto* v = std::get_if<double>(&m_value))
         return *v != 0.0;
     return false;
@@ -48,6 +61,8 @@ std::int64_t PlistValue::integerValue() const
 {
     if (auto* v = std::get_if<std::int64_t>(&m_value))
         return *v;
+    if (auto* v = std::get_if<std::uint64_t>(&m_value))
+        return static_cast<std::int64_t>(*v); // the bits, as NSNumber gives them
     if (auto* v = std::get_if<bool>(&m_value))
         return *v ? 1 : 0;
     if (auto* v = std::get_if<double>(&m_value)) {
@@ -74,6 +89,8 @@ double PlistValue::doubleValue() const
     if (auto* v = std::get_if<double>(&m_value))
         return *v;
     if (auto* v = std::get_if<std::int64_t>(&m_value))
+        return static_cast<double>(*v);
+    if (auto* v = std::get_if<std::uint64_t>(&m_value))
         return static_cast<double>(*v);
     if (auto* v = std::get_if<bool>(&m_value))
         return *v ? 1.0 : 0.0;

@@ -1,6 +1,7 @@
 #pragma once
 // A property-list value: a dictionary with string keys, an array, a string, an integer
-// (64-bit signed), a real, a bool, data or a date. Copied by value, compared by value.
+// (64-bit signed, or unsigned above the signed range), a real, a bool, data or a date. Copied
+// by value, compared by value.
 //
 // Typed accessors answer only for their own type: asString() is null for a number, asInteger()
 // is empty for a real. The NSNumber-style conversions (boolValue, intValue, integerValue,
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -26,7 +28,8 @@ using PlistData = std::vector<std::uint8_t>;
 
 class PlistValue {
 public:
-    enum class Type { dictionary, array, string, integer, real, boolean, data, date };
+    // `unsignedInteger` holds only values above INT64_MAX; every other integer is `integer`.
+    enum class Type { dictionary, array, string, integer, real, boolean, data, date, unsignedInteger };
 
     PlistValue() : m_value(PlistDictionary {}) { }
     PlistValue(PlistDictionary value) : m_value(std::move(value)) { }
@@ -36,7 +39,13 @@ public:
     PlistValue(const char* value) : m_value(std::string(value ? value : "")) { }
     template<std::integral T>
         requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    PlistValue(T value) : m_value(static_cast<std::int64_t>(value)) { }
+    PlistValue(T value) : m_value(static_cast<std::int64_t>(value))
+    {
+        if constexpr (std::is_unsigned_v<T> && sizeof(T) >= sizeof(std::int64_t)) {
+            if (value > static_cast<std::uint64_t>(INT64_MAX))
+                m_value = static_cast<std::uint64_t>(value);
+        }
+    }
     PlistValue(double value) : m_value(value) { }
     PlistValue(float value) : m_value(static_cast<double>(value)) { }
     PlistValue(bool value) : m_value(value) { }
@@ -47,7 +56,7 @@ public:
     bool isDictionary() const { return type() == Type::dictionary; }
     bool isArray() const { return type() == Type::array; }
     bool isString() const { return type() == Type::string; }
-    bool isNumber() const { return type() == Type::integer || type() == Type::real || type() == Type::boolean; }
+    bool isNumber() const { return type() == Type::integer || type() == Type::unsignedInteger || type() == Type::real || type() == Type::boolean; }
 
     const PlistDictionary* asDictionary() const { return std::get_if<PlistDictionary>(&m_value); }
     PlistDictionary* asDictionary() { return std::get_if<PlistDictionary>(&m_value); }
@@ -56,6 +65,8 @@ public:
     const std::string* asString() const { return std::get_if<std::string>(&m_value); }
     const PlistData* asData() const { return std::get_if<PlistData>(&m_value); }
     std::optional<std::int64_t> asInteger() const;
+    // Any non-negative integer, including those above INT64_MAX.
+    std::optional<std::uint64_t> asUnsignedInteger() const;
     // A real, or an integer widened to one.
     std::optional<double> asReal() const;
     std::optional<bool> asBool() const;
@@ -74,5 +85,5 @@ public:
     friend bool operator==(const PlistValue&, const PlistValue&) = default;
 
 private:
-    std::variant<PlistDictionary, PlistArray, std::string, std::int64_t, double, bool, PlistData, NSDate> m_value;
+    std::variant<PlistDictionary, PlistArray, std::string, std::int64_t, double, bool, PlistData, NSDate, std::uint64_t> m_value;
 };

@@ -67,6 +67,19 @@ const std::vector<std::string>& genericTail()
 
 } // namespace
 
+const char* chosenFontFamily(const std::string& name)
+{
+    // The device's sans-serif faces, set in the metric twin the project installs, whatever
+    // other twins (URW's Nimbus Sans, for one) fontconfig would prefer on a given machine.
+    static const std::map<std::string, const char*, std::less<>> chosen {
+        { "arial", "Liberation Sans" },
+        { "helvetica", "Liberation Sans" },
+        { "helvetica neue", "Liberation Sans" },
+    };
+    auto found = chosen.find(lowercase(name));
+    return found == chosen.end() ? nullptr : found->second;
+}
+
 std::optional<std::string> resolvedFontFamily(const std::string& name)
 {
     if (name.empty())
@@ -78,7 +91,9 @@ std::optional<std::string> resolvedFontFamily(const std::string& name)
 
     const auto& installed = installedFamilies();
     std::optional<std::string> result;
-    if (auto found = installed.find(key); found != installed.end()) {
+    if (const char* chosen = chosenFontFamily(name); chosen && installed.count(lowercase(chosen))) {
+        result = chosen;
+    } else if (auto found = installed.find(key); found != installed.end()) {
         result = found->second;
     } else {
         // Aliases (metric twins) come between the name and the generic tail every name gets;

@@ -8,8 +8,12 @@
 #include <optional>
 #include <string>
 
-// The installed family that serves `name`: the family itself when installed (any letter case),
-// or the metric twin fontconfig substitutes for it ("Helvetica" → "Liberation Sans"). Absent
+// The family the project sets a device face in ("Helvetica" → "Liberation Sans"), or null for
+// a name it has no choice for. Pango is given this family, never the device name.
+const char* chosenFontFamily(const std::string& name);
+
+// The installed family that serves `name`: the project's choice above, the family itself when
+// installed (any letter case), or the metric twin fontconfig substitutes for it. Absent
 // when only a generic fallback would serve the name, i.e. the font does not exist here.
 std::optional<std::string> resolvedFontFamily(const std::string& name);
 

@@ -1,5 +1,7 @@
 #include "PangoText.h"
 
+#include "FontLibrary.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -77,7 +79,8 @@ const PangoFontDescription* description(const FontDescription& font)
     // Only the family itself: listing the emoji font beside it makes Pango take digits (which
     // the emoji font also covers) from there. Emoji the family lacks still come from the colour
     // emoji font through fontconfig's fallback.
-    pango_font_description_set_family(d, key.family.c_str());
+    const char* chosen = chosenFontFamily(key.family);
+    pango_font_description_set_family(d, chosen ? chosen : key.family.c_str());
     pango_font_description_set_absolute_size(d, size * PANGO_SCALE);
     pango_font_description_set_weight(d, static_cast<PangoWeight>(fontWeightNumber(font.weight)));
     pango_font_description_set_style(d, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);

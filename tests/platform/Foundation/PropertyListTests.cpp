@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -133,27 +134,138 @@ TEST(PropertyListTests, DamagedInputIsAnErrorResult)
     }
 }
 
-TEST(PropertyListTests, NestingDepthIsBounded)
+// A binary list of `depth` one-element arrays, each holding the next, written by hand so that
+// the writer's own limit does not stop it.
+std::string nestedBinary(int depth)
 {
-    auto nested = [](int depth) {
-        std::string s = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
-        for (int i = 0; i < depth; ++i)
-            s += "<array>";
-        for (int i = 0; i < depth; ++i)
-            s += "</array>";
-        return s + "</plist>";
+    std::string out = "bplist00";
+    std::vector<std::uint32_t> offsets;
+    for (int i = 0; i < depth; ++i) {
+        offsets.push_back(static_cast<std::uint32_t>(out.size()));
+        out += '\xa1';
+        for (int b = 3; b >= 0; --b)
+            out += static_cast<char>(((i + 1) >> (8 * b)) & 0xff);
+    }
+    offsets.push_back(static_cast<std::uint32_t>(out.size()));
+    out += '\x09'; // true at the bottom
+    std::uint64_t table = out.size();
+    for (auto o : offsets)
+        for (int b = 3; b >= 0; --b)
+            out += static_cast<char>((o >> (8 * b)) & 0xff);
+    std::string trailer(32, '\0');
+    trailer[6] = 4;
+    trailer[7] = 4;
+    for (int b = 0; b < 8; ++b) {
+        trailer[8 + 7 - b] = static_cast<char>((std::uint64_t(offsets.size()) >> (8 * b)) & 0xff);
+        trailer[24 + 7 - b] = static_cast<char>((table >> (8 * b)) & 0xff);
+    }
+    return out + trailer;
+}
+
+std::string nestedXML(int depth, const char* open = "<array>", const char* close = "</array>")
+{
+    std::string s = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < depth; ++i)
+        s += open;
+    for (int i = 0; i < depth; ++i)
+        s += close;
+    return s + "</plist>";
+}
+
+TEST(PropertyListTests, NestingDepthIsBoundedBeforeAnythingIsBuilt)
+{
+    EXPECT_TRUE(parse(nestedXML(512)));
+    EXPECT_TRUE(parse(nestedBinary(512)));
+    // 180,000 levels (a few megabytes) used to build and free the whole tree recursively.
+    const std::string deep[] = {
+        nestedXML(513),
+        nestedXML(180000),
+        nestedXML(180000, "<dict><key>k</key>", "</dict>"),
+        nestedBinary(513),
+        nestedBinary(180000),
     };
-    EXPECT_TRUE(parse(nested(100)));
+    for (const std::string& bytes : deep) {
+        Ref<NSError> error;
+        EXPECT_FALSE(parse(bytes, &error));
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code(), NSPropertyListReadCorruptError);
+        EXPECT_NE(error->localizedDescription().find("nested too deeply"), std::string::npos) << error->localizedDescription();
+    }
+}
+
+TEST(PropertyListTests, SharedBinaryObjectsCannotExpandWithoutBound)
+{
+    // Each array holds its child twice: 60 levels would expand to 2^60 values.
+    std::string out = "bplist00";
+    const int levels = 60;
+    std::vector<std::uint8_t> offsets;
+    for (int i = 0; i < levels; ++i) {
+        offsets.push_back(static_cast<std::uint8_t>(out.size()));
+        out += '\xa2';
+        out += static_cast<char>(i + 1);
+        out += static_cast<char>(i + 1);
+    }
+    offsets.push_back(static_cast<std::uint8_t>(out.size()));
+    out += '\x08';
+    std::uint8_t table = static_cast<std::uint8_t>(out.size());
+    for (auto o : offsets)
+        out += static_cast<char>(o);
+    std::string trailer(32, '\0');
+    trailer[6] = 1;
+    trailer[7] = 1;
+    trailer[15] = static_cast<char>(offsets.size());
+    trailer[31] = static_cast<char>(table);
     Ref<NSError> error;
-    EXPECT_FALSE(parse(nested(100000), &error)); // deeper than any real list: refused, not a stack overflow
+    EXPECT_FALSE(parse(out + trailer, &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), NSPropertyListReadCorruptError);
 }
 
-TEST(PropertyListTests, StringsWithNULCannotBeWritten)
+TEST(PropertyListTests, ValuesSurviveARewriteExactly)
 {
+    const PlistValue faithful = PlistDictionary {
+        { "uint64max", std::numeric_limits<std::uint64_t>::max() },
+        { "aboveSigned", std::uint64_t(1) << 63 },
+        { "int64min", std::numeric_limits<std::int64_t>::min() },
+        { "withNUL", std::string("a\0b\x01\r\n", 6) },
+        { std::string("key\0with NUL", 12), "x" },
+        { "fraction", NSDate { 1.0 / 3.0 } },
+        { "beforeReference", NSDate { -86400.25 } },
+        { "microseconds", NSDate { 725846400.123456789 } },
+        { "real", 0.1 },
+    };
+    for (auto format : { NSPropertyListXMLFormat_v1_0, NSPropertyListBinaryFormat_v1_0 }) {
+        SCOPED_TRACE(format);
+        auto data = NSPropertyListSerialization::dataWithPropertyList(faithful, format, nullptr);
+        ASSERT_TRUE(data);
+        auto back = NSPropertyListSerialization::propertyListWithData(data, nullptr, nullptr);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, faithful);
+    }
+    EXPECT_EQ(faithful.find("uint64max")->asUnsignedInteger(), std::numeric_limits<std::uint64_t>::max());
+    EXPECT_EQ(faithful.find("uint64max")->asInteger(), std::nullopt); // not squeezed into a signed -1
+}
+
+TEST(PropertyListTests, DatesReadAsTheFormatSpellsThem)
+{
+    auto date = [](const std::string& text) {
+        auto v = parse("<plist><date>" + text + "</date></plist>");
+        return v && v->asDate() ? std::optional<double>(v->asDate()->timeIntervalSinceReferenceDate) : std::nullopt;
+    };
+    EXPECT_EQ(date("2001-01-01T00:00:00Z"), 0.0);
+    EXPECT_EQ(date("2021-01-01T00:00:00Z"), 1609459200.0 - NSDate::timeIntervalBetween1970AndReferenceDate);
+    EXPECT_EQ(date("2000-12-31T23:59:59.5Z"), -0.5);
+    EXPECT_EQ(date("2021-13-01T00:00:00Z"), std::nullopt);
+    EXPECT_EQ(date("yesterday"), std::nullopt);
+}
+
+TEST(PropertyListTests, WritingAValueDeeperThanAReadAcceptsFails)
+{
+    PlistValue deep = PlistArray {};
+    for (int i = 0; i < 600; ++i)
+        deep = PlistArray { std::move(deep) };
     Ref<NSError> error;
-    EXPECT_FALSE(NSPropertyListSerialization::dataWithPropertyList(PlistValue(std::string("a\0b", 3)), NSPropertyListXMLFormat_v1_0, &error));
+    EXPECT_FALSE(NSPropertyListSerialization::dataWithPropertyList(deep, NSPropertyListXMLFormat_v1_0, &error));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code(), NSPropertyListWriteInvalidError);
 }

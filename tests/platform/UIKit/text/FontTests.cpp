@@ -65,11 +65,15 @@ TEST(Fonts, FamiliesResolveThroughFontconfig)
     EXPECT_EQ(resolvedFontFamily("Certainly Not A Font"), std::nullopt);
     EXPECT_EQ(resolvedFontFamily(""), std::nullopt);
 
-    // Helvetica text is set in its metric twin, not in the system font.
-    TextOptions helvetica, system;
+    // Helvetica text is set in the twin the project chose, not in the system font nor in
+    // another twin a machine may have installed (URW's Nimbus Sans measures differently).
+    TextOptions helvetica, system, twin;
     helvetica.font = FontDescription::named("Helvetica", 17);
+    twin.font = FontDescription::named("Liberation Sans", 17);
     EXPECT_NE(TextLayout("Helvetica is not DejaVu", helvetica).exactSize().width,
         TextLayout("Helvetica is not DejaVu", system).exactSize().width);
+    EXPECT_EQ(TextLayout("Helvetica is not DejaVu", helvetica).exactSize().width,
+        TextLayout("Helvetica is not DejaVu", twin).exactSize().width);
 }
 
 TEST(Fonts, MetricsMatchTheMeasuredLine)
