@@ -17,10 +17,10 @@ std::optional<std::string> documentsDirectory()
     return folders.back();
 }
 
-// A missing, unreadable or corrupt file is an empty store.
-PlistDictionary readStore(const std::string& path)
+// A missing file is an empty store; one that exists but cannot be read gives nothing.
+std::optional<PlistDictionary> readStore(const std::string& path, Ref<NSError>* error = nullptr)
 {
-    return NSDictionary::dictionaryWithContentsOfFile(path).value_or(PlistDictionary {});
+    return PlistFile::readStore(path, error);
 }
 
 // A number the integer getters turn into 0 counts as not set.
@@ -63,7 +63,8 @@ std::optional<PlistValue> TKSettingManager::storedValue(std::string_view key, TK
     auto path = valueFilePath(ID);
     if (!path)
         return std::nullopt;
-    PlistDictionary entries = readStore(*path);
+    // An unreadable store reads as empty: every getter gives its default.
+    PlistDictionary entries = readStore(*path).value_or(PlistDictionary {});
     auto found = entries.find(key);
     if (found == entries.end())
         return std::nullopt;
@@ -75,10 +76,16 @@ void TKSettingManager::store(std::string_view key, PlistValue value, TKSettingDo
     auto path = valueFilePath(ID);
     if (!path)
         return;
-    PlistDictionary entries = readStore(*path);
-    entries.insert_or_assign(std::string(key), std::move(value));
+    Ref<NSError> error;
+    auto entries = readStore(*path, &error);
+    if (!entries) {
+        // Writing would replace every key the file holds with this one.
+        Log::print("Not saving " + std::string(key) + ": the store cannot be read: " + (error ? error->localizedDescription() : std::string("unknown error")));
+        return;
+    }
+    entries->insert_or_assign(std::string(key), std::move(value));
     // Atomic: a failed write leaves the previous file as it was. The outcome is not reported.
-    (void)NSDictionary::writeToFile(entries, *path, true);
+    (void)NSDictionary::writeToFile(*entries, *path, true);
 }
 
 void TKSettingManager::setBool(bool value, std::string_view key, TKSettingDomain ID) const { store(key, PlistValue(value), ID); }

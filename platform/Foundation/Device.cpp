@@ -5,6 +5,9 @@
 #include <climits>
 #include <cstdlib>
 #include <deque>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -19,6 +22,8 @@ constexpr int maxLinks = 32;
 struct State {
     std::mutex lock;
     std::string root;
+    int rootFD = -1;           // O_PATH descriptor of `root`, opened on first confined use
+    std::string rootFDPath;    // the root it belongs to
     std::atomic<std::uint64_t> generation { 0 };
 };
 
@@ -206,6 +211,73 @@ std::optional<std::string> hostPath(std::string_view devicePath)
             pending.push_front(*it);
     }
     return join(base, resolved);
+}
+
+namespace {
+
+// The root's descriptor; -errno when it cannot be opened. Old descriptors of earlier roots are
+// kept open (a root change is rare) so a concurrent call never sees its descriptor closed.
+int rootDescriptor()
+{
+    std::string current = currentRoot();
+    auto& s = state();
+    std::lock_guard guard(s.lock);
+    if (s.rootFD >= 0 && s.rootFDPath == current)
+        return s.rootFD;
+    int fd = ::open(current.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return -errno;
+    s.rootFD = fd;
+    s.rootFDPath = current;
+    return fd;
+}
+
+int openInRoot(const std::string& normal, std::uint64_t flags, std::uint64_t mode)
+{
+    int root = rootDescriptor();
+    if (root < 0)
+        return root;
+    std::string relative = normal == "/" ? std::string(".") : normal.substr(1);
+    open_how how {};
+    how.flags = flags | O_CLOEXEC;
+    how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
+    how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+    for (;;) {
+        long fd = ::syscall(SYS_openat2, root, relative.c_str(), &how, sizeof how);
+        if (fd >= 0)
+            return static_cast<int>(fd);
+        // EAGAIN: a rename elsewhere raced the lookup; the kernel asks for a retry.
+        if (errno != EAGAIN && errno != EINTR)
+            return -errno;
+    }
+}
+
+} // namespace
+
+int openFile(std::string_view devicePath, int flags, unsigned mode)
+{
+    auto normal = normalizePath(devicePath);
+    if (!normal)
+        return -EINVAL;
+    return openInRoot(*normal, static_cast<std::uint64_t>(flags), mode);
+}
+
+int openParent(std::string_view devicePath, std::string& name)
+{
+    auto normal = normalizePath(devicePath);
+    if (!normal)
+        return -EINVAL;
+    if (*normal == "/")
+        return -EPERM;
+    size_t slash = normal->rfind('/');
+    name = normal->substr(slash + 1);
+    std::string parent = slash == 0 ? std::string("/") : normal->substr(0, slash);
+    return openInRoot(parent, O_RDONLY | O_DIRECTORY, 0);
+}
+
+std::string descriptorPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
 }
 
 std::optional<std::string> devicePath(std::string_view hostPath)

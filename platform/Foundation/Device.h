@@ -42,4 +42,18 @@ std::optional<std::string> hostPath(std::string_view devicePath);
 // The device path of a host path under the root (lexically); nothing outside it.
 std::optional<std::string> devicePath(std::string_view hostPath);
 
+// Confined access, the way every file of the device is opened: the kernel resolves the path
+// with the root as "/" (openat2 with RESOLVE_IN_ROOT), so links are followed as the device
+// reads them and neither "..", an absolute or relative link, nor a folder swapped for a link
+// while the call runs can reach a host file outside the root. Magic links are refused.
+// Each returns a descriptor (close it) or -errno.
+int openFile(std::string_view devicePath, int flags, unsigned mode = 0);
+// The folder holding the last component, opened as above (O_DIRECTORY), with that component
+// in `name`: for the *at() calls that create, rename or remove an entry without following it.
+// The root itself has no parent (-EPERM).
+int openParent(std::string_view devicePath, std::string& name);
+// "/proc/self/fd/N": a name through which a library that opens files by name (SQLite, FFmpeg)
+// reaches the file or folder held by `fd`, and nothing else.
+std::string descriptorPath(int fd);
+
 } // namespace Device

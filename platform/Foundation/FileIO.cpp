@@ -42,6 +42,48 @@ int readWholeFile(const std::string& hostPath, PlistData& out)
     return 0;
 }
 
+int readAll(int fd, PlistData& out, std::uint64_t maxBytes)
+{
+    out.clear();
+    std::uint8_t buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        if (out.size() + static_cast<size_t>(n) > maxBytes)
+            return EFBIG; // grew past the limit while being read
+        out.insert(out.end(), buffer, buffer + n);
+    }
+}
+
+int readDeviceFile(std::string_view devicePath, PlistData& out, std::uint64_t maxBytes)
+{
+    int fd = Device::openFile(devicePath, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -fd;
+    struct stat st;
+    int err = 0;
+    if (fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        err = EINVAL;
+    else if (static_cast<std::uint64_t>(st.st_size) > maxBytes)
+        err = EFBIG;
+    if (err == 0) {
+        out.reserve(static_cast<size_t>(st.st_size));
+        err = readAll(fd, out, maxBytes);
+    }
+    ::close(fd);
+    return err;
+}
+
 int writeAll(int fd, const std::uint8_t* bytes, size_t length)
 {
     if (Faults::isOn(Fault::diskFull))
@@ -88,7 +130,76 @@ int writeAtomically(const std::string& hostPath, const std::uint8_t* bytes, size
     return err;
 }
 
+int writeAtomicallyIn(int folder, const std::string& name, const std::uint8_t* bytes, size_t length)
+{
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+        std::uint8_t random[6];
+        if (::getentropy(random, sizeof random) != 0)
+            return errno;
+        temporary = "." + name + ".";
+        for (std::uint8_t r : random)
+            temporary += letters[r % (sizeof letters - 1)];
+        fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
+    if (fd < 0)
+        return EEXIST;
+    int err = writeAll(fd, bytes, length);
+    if (err == 0 && ::fsync(fd) != 0)
+        err = errno;
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err == 0 && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
+        err = errno;
+    if (err != 0)
+        ::unlinkat(folder, temporary.c_str(), 0);
+    else
+        ::fsync(folder);
+    return err;
+}
+
 } // namespace
+
+int writeDeviceFile(std::string_view devicePath, const std::uint8_t* bytes, size_t length, bool atomic, bool withoutOverwriting)
+{
+    if (Faults::isOn(Fault::diskFull))
+        return ENOSPC;
+    std::string name;
+    int folder = Device::openParent(devicePath, name);
+    if (folder < 0)
+        return -folder;
+    int err = 0;
+    struct stat st;
+    if (withoutOverwriting && ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        err = EEXIST;
+    } else if (atomic) {
+        err = writeAtomicallyIn(folder, name, bytes, length);
+    } else {
+        // In place: the last component may be a link inside the root, resolved confined.
+        int flags = O_WRONLY | O_CREAT | O_NOCTTY | O_NONBLOCK | (withoutOverwriting ? O_EXCL : 0);
+        int fd = Device::openFile(devicePath, flags, 0666);
+        if (fd < 0) {
+            err = -fd;
+        } else {
+            if (::fstat(fd, &st) != 0)
+                err = errno;
+            else if (!S_ISREG(st.st_mode))
+                err = EINVAL;
+            else if (!withoutOverwriting && ::ftruncate(fd, 0) != 0)
+                err = errno;
+            if (err == 0)
+                err = writeAll(fd, bytes, length);
+            if (::close(fd) != 0 && err == 0)
+                err = errno;
+        }
+    }
+    ::close(folder);
+    return err;
+}
 
 int writeWholeFile(const std::string& hostPath, const std::uint8_t* bytes, size_t length, bool atomic, bool withoutOverwriting)
 {
@@ -129,13 +240,22 @@ Ref<NSError> fileError(int errnum, std::string_view devicePath, bool writing)
         code = NSFileWriteFileExistsError;
         break;
     case ENAMETOOLONG:
+    case EXDEV: // a link that would lead out of the device
+    case ELOOP:
         code = writing ? NSFileWriteInvalidFileNameError : NSFileReadInvalidFileNameError;
+        break;
+    case EFBIG:
+        code = writing ? NSFileWriteUnknownError : NSFileReadTooLargeError;
         break;
     default:
         code = writing ? NSFileWriteUnknownError : NSFileReadUnknownError;
         break;
     }
     PlistDictionary info { { NSFilePathErrorKey, std::string(devicePath) } };
+    if (!writing && errnum == EINVAL)
+        info[NSLocalizedDescriptionKey] = "The file “" + std::string(devicePath) + "” is not a regular file and was not read.";
+    else if (!writing && errnum == EFBIG)
+        info[NSLocalizedDescriptionKey] = "The file “" + std::string(devicePath) + "” is too large to read.";
     return make<NSError>(NSCocoaErrorDomain, code, std::move(info), make<NSError>(NSPOSIXErrorDomain, errnum));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Private to Foundation: whole-file reads and writes on host paths, and the errors they become.
-// Every write checks the disk-full fault before it changes anything on disk.
+// Private to Foundation: whole-file reads and writes, and the errors they become. Device paths
+// are opened confined to the root (Device::openFile); every write checks the disk-full fault
+// before it changes anything on disk.
 #include <Foundation/NSError.h>
 #include <Foundation/PlistValue.h>
 
@@ -13,6 +14,18 @@ namespace Foundation::detail {
 
 // 0 or an errno value.
 int readWholeFile(const std::string& hostPath, PlistData& out);
+
+// A regular file of at most `maxBytes`, read through one confined descriptor. The open never
+// blocks: a FIFO, socket or device file is refused at once (EINVAL), a folder is EISDIR and a
+// file over the limit EFBIG, before anything is read. 0 or an errno value.
+int readDeviceFile(std::string_view devicePath, PlistData& out, std::uint64_t maxBytes);
+// As writeWholeFile, confined: the folder is opened once and every step (temporary file,
+// rename, removal on failure) acts on that descriptor, so a folder swapped for a link in the
+// meantime changes nothing. The temporary file is ".NAME.XXXXXX" beside the target.
+int writeDeviceFile(std::string_view devicePath, const std::uint8_t* bytes, size_t length, bool atomic, bool withoutOverwriting = false);
+// Reads everything from `fd` (a regular file already checked), failing with EFBIG past
+// `maxBytes`.
+int readAll(int fd, PlistData& out, std::uint64_t maxBytes);
 
 // Atomic: a temporary file in the same folder is written, flushed to disk and renamed over the
 // target; on any failure the temporary file is removed and the target is untouched.

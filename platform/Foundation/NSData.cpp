@@ -24,11 +24,15 @@ Ref<NSData> NSData::dataWithContentsOfFile(std::string_view path)
 
 Ref<NSData> NSData::dataWithContentsOfFile(std::string_view path, unsigned long, Ref<NSError>* error)
 {
-    auto host = mapPath(path, error, false);
-    if (!host)
+    return dataWithContentsOfFileUpTo(path, maximumReadLength, error);
+}
+
+Ref<NSData> NSData::dataWithContentsOfFileUpTo(std::string_view path, std::uint64_t maxLength, Ref<NSError>* error)
+{
+    if (!mapPath(path, error, false))
         return nullptr;
     PlistData bytes;
-    if (int err = readWholeFile(*host, bytes)) {
+    if (int err = readDeviceFile(path, bytes, maxLength)) {
         setError(error, fileError(err, path, false));
         return nullptr;
     }
@@ -56,10 +60,9 @@ bool NSData::writeToFile(std::string_view path, bool atomically) const
 
 bool NSData::writeToFile(std::string_view path, unsigned long options, Ref<NSError>* error) const
 {
-    auto host = mapPath(path, error, true);
-    if (!host)
+    if (!mapPath(path, error, true))
         return false;
-    int err = writeWholeFile(*host, m_bytes.data(), m_bytes.size(), options & NSDataWritingAtomic,
+    int err = writeDeviceFile(path, m_bytes.data(), m_bytes.size(), options & NSDataWritingAtomic,
         options & NSDataWritingWithoutOverwriting);
     if (err) {
         setError(error, fileError(err, path, true));

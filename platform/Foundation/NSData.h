@@ -28,10 +28,14 @@ public:
 
     static Ref<NSData> dataWithBytes(const void* bytes, size_t length);
     static Ref<NSData> dataWithString(std::string_view text);
-    // Null when the file cannot be read (missing, a folder, a refused path). Reading options
-    // are accepted for the device's spelling and change nothing.
+    // Null when the file cannot be read (missing, a folder, a refused path, not a regular file,
+    // larger than `maximumReadLength`). Reading options are accepted for the device's spelling
+    // and change nothing.
+    static constexpr std::uint64_t maximumReadLength = std::uint64_t(256) << 20;
     static Ref<NSData> dataWithContentsOfFile(std::string_view path);
     static Ref<NSData> dataWithContentsOfFile(std::string_view path, unsigned long options, Ref<NSError>* error);
+    // At most `maxLength` bytes; a longer file fails with NSFileReadTooLargeError before it is read.
+    static Ref<NSData> dataWithContentsOfFileUpTo(std::string_view path, std::uint64_t maxLength, Ref<NSError>* error);
     // File URLs only; any other URL fails with NSFileReadUnknownError.
     static Ref<NSData> dataWithContentsOfURL(const Ref<NSURL>& url);
     static Ref<NSData> dataWithContentsOfURL(const Ref<NSURL>& url, unsigned long options, Ref<NSError>* error);

@@ -23,9 +23,13 @@ std::mutex& lock()
     return mutex;
 }
 
-// Writes the whole store, creating its folder on first use.
+// Writes the whole store, creating its folder on first use. A store that exists but could not
+// be read is never written over.
 bool save(const PlistDictionary& store)
 {
+    Ref<NSError> unreadable;
+    if (!PlistFile::readStore(devicePath, &unreadable))
+        return false;
     if (auto host = Device::hostPath(devicePath)) {
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(*host).parent_path(), ignored);
@@ -35,7 +39,7 @@ bool save(const PlistDictionary& store)
 
 PlistDictionary load()
 {
-    return NSDictionary::dictionaryWithContentsOfFile(devicePath).value_or(PlistDictionary {});
+    return PlistFile::readStore(devicePath, nullptr).value_or(PlistDictionary {});
 }
 
 std::optional<Status> stored(const PlistDictionary& store, std::string_view service)

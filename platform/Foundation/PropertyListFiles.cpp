@@ -4,9 +4,9 @@
 
 namespace PlistFile {
 
-std::optional<PlistValue> read(std::string_view path, Ref<NSError>* error)
+std::optional<PlistValue> read(std::string_view path, Ref<NSError>* error, std::uint64_t maxBytes)
 {
-    auto data = NSData::dataWithContentsOfFile(path, 0, error);
+    auto data = NSData::dataWithContentsOfFileUpTo(path, maxBytes, error);
     if (!data)
         return std::nullopt;
     return NSPropertyListSerialization::propertyListWithData(data, nullptr, error);
@@ -19,6 +19,24 @@ bool write(const PlistValue& value, std::string_view path, bool atomically, Ref<
 }
 
 } // namespace PlistFile
+
+namespace {
+
+std::optional<PlistDictionary> dictionaryFrom(std::optional<PlistValue> value, Ref<NSError>* error);
+
+} // namespace
+
+std::optional<PlistDictionary> PlistFile::readStore(std::string_view path, Ref<NSError>* error)
+{
+    Ref<NSError> failure;
+    auto value = read(path, &failure, storeLimit);
+    if (!value && failure && failure->domain() == std::string(NSCocoaErrorDomain) && failure->code() == NSFileReadNoSuchFileError)
+        return PlistDictionary {};
+    auto dictionary = dictionaryFrom(std::move(value), &failure);
+    if (!dictionary && error)
+        *error = failure;
+    return dictionary;
+}
 
 namespace {
 

@@ -7,12 +7,23 @@
 #include <Foundation/NSURL.h>
 #include <Foundation/PlistValue.h>
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 namespace PlistFile {
 
-std::optional<PlistValue> read(std::string_view path, Ref<NSError>* error);
+// Size limits per kind of list, checked before a byte is read (NSFileReadTooLargeError):
+constexpr std::uint64_t storeLimit = std::uint64_t(1) << 20;     // settings stores, preferences, privacy
+constexpr std::uint64_t catalogueLimit = std::uint64_t(8) << 20; // catalogues, bundle lists (the default)
+constexpr std::uint64_t filterLimit = std::uint64_t(64) << 10;   // the substrate's filter lists
+
+std::optional<PlistValue> read(std::string_view path, Ref<NSError>* error, std::uint64_t maxBytes = catalogueLimit);
+
+// A store file: an empty dictionary when the file does not exist, nothing (with the error)
+// when it exists but cannot be read as a dictionary. Callers use the defaults then and must
+// not write the store, or they would replace what they could not read.
+std::optional<PlistDictionary> readStore(std::string_view path, Ref<NSError>* error);
 // XML; atomic writes go through a temporary file in the same folder (see NSData.h).
 bool write(const PlistValue& value, std::string_view path, bool atomically, Ref<NSError>* error);
 

@@ -15,14 +15,14 @@ std::mutex& writeLock()
     return lock;
 }
 
-// The domain's dictionary as stored now; empty for a missing or corrupt file.
-PlistDictionary readDomain(const std::string& ID)
+// The domain's dictionary as stored now: empty for a missing file, nothing for one that exists
+// but cannot be read (which readers take as empty and writers must leave alone).
+std::optional<PlistDictionary> readDomain(const std::string& ID, Ref<NSError>* error = nullptr)
 {
     auto path = QVPrefsManager::pathForDomain(ID);
     if (!path)
-        return {};
-    auto dictionary = NSDictionary::dictionaryWithContentsOfFile(*path);
-    return dictionary ? std::move(*dictionary) : PlistDictionary {};
+        return PlistDictionary {};
+    return PlistFile::readStore(*path, error);
 }
 
 const PlistValue* findIn(const PlistDictionary& dictionary, const std::string& key)
@@ -55,7 +55,7 @@ std::optional<std::string> QVPrefsManager::pathForDomain(const std::string& ID)
 
 std::optional<PlistValue> QVPrefsManager::objectForKey(const std::string& key, const std::string& ID) const
 {
-    auto dictionary = readDomain(ID);
+    auto dictionary = readDomain(ID).value_or(PlistDictionary {});
     if (auto* value = findIn(dictionary, key))
         return *value;
     return std::nullopt;
@@ -101,10 +101,14 @@ bool QVPrefsManager::setObject(const PlistValue& value, const std::string& key, 
         Log::print("[QuorvaneKit]: cannot create the preferences folder: " + describe(error));
         return false;
     }
-    // A corrupt file reads as empty here, so this write replaces it.
-    auto dictionary = readDomain(ID);
-    dictionary.insert_or_assign(key, value);
-    if (!PlistFile::write(PlistValue(std::move(dictionary)), *path, true, &error)) {
+    // A file that exists but cannot be read is kept: writing would replace every other key.
+    auto dictionary = readDomain(ID, &error);
+    if (!dictionary) {
+        Log::print("[QuorvaneKit]: not writing " + *path + ", which cannot be read: " + describe(error));
+        return false;
+    }
+    dictionary->insert_or_assign(key, value);
+    if (!PlistFile::write(PlistValue(std::move(*dictionary)), *path, true, &error)) {
         Log::print("[QuorvaneKit]: cannot write " + *path + ": " + describe(error));
         return false;
     }
@@ -127,9 +131,13 @@ bool QVPrefsManager::removeObjectForKey(const std::string& key, const std::strin
     if (!path)
         return false;
     std::lock_guard guard(writeLock());
-    auto dictionary = readDomain(ID);
-    if (dictionary.erase(key) == 0)
-        return true;
     Ref<NSError> error;
-    return PlistFile::write(PlistValue(std::move(dictionary)), *path, true, &error);
+    auto dictionary = readDomain(ID, &error);
+    if (!dictionary) {
+        Log::print("[QuorvaneKit]: not writing " + *path + ", which cannot be read: " + describe(error));
+        return false;
+    }
+    if (dictionary->erase(key) == 0)
+        return true;
+    return PlistFile::write(PlistValue(std::move(*dictionary)), *path, true, &error);
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <climits>
 
 namespace {
@@ -119,16 +121,36 @@ TEST_F(TKSettingManagerTest, ObjectsComeBackAsStoredOrAsTheDefault)
     EXPECT_EQ(store->objectForKey("missing", PlistValue("fallback"), storeID), PlistValue("fallback"));
 }
 
-TEST_F(TKSettingManagerTest, CorruptFileReadsAsEmptyAndTheNextWriteReplacesIt)
+TEST_F(TKSettingManagerTest, UnreadableFileReadsAsDefaultsAndIsNeverWrittenOver)
 {
-    writeHost(storeFile, "<?xml version=\"1.0\"?><plist><dict><key>toggleEditor</key><fal");
-    EXPECT_TRUE(store->boolForKey("toggleEditor", true, storeID));
-    store->setInt(3, "count", storeID);
-    EXPECT_EQ(fileContents(), (PlistDictionary { { "count", 3 } }));
+    const std::string unreadable[] = {
+        "<?xml version=\"1.0\"?><plist><dict><key>toggleEditor</key><fal",
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><true/></array></plist>", // not a dictionary
+        "<?xml version=\"1.0\"?><plist><dict><key>big</key><string>" + std::string(2 << 20, 'x') + "</string></dict></plist>",
+    };
+    for (const std::string& contents : unreadable) {
+        writeHost(storeFile, contents);
+        EXPECT_TRUE(store->boolForKey("toggleEditor", true, storeID));
+        EXPECT_EQ(store->intForKey("count", 8, storeID), 8);
+        store->setInt(3, "count", storeID);
+        EXPECT_EQ(readHost(storeFile), contents);
+        EXPECT_EQ(hostEntries("/var/mobile/Documents"), (std::vector<std::string> { "TavikSettings.plist" }));
+    }
+}
 
-    // A top level that is not a dictionary is as good as no file.
-    writeHost(storeFile, "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><true/></array></plist>");
-    EXPECT_EQ(store->intForKey("count", 8, storeID), 8);
+TEST_F(TKSettingManagerTest, RewritingKeepsEveryOtherValueExactly)
+{
+    const PlistDictionary others {
+        { "big", std::numeric_limits<std::uint64_t>::max() },
+        { "nul", std::string("before\0after", 12) },
+        { "when", NSDate { 725846400.123456789 } },
+    };
+    std::filesystem::create_directories(host("/var/mobile/Documents"));
+    ASSERT_TRUE(NSDictionary::writeToFile(others, storeFile, true));
+    store->setBool(true, "toggleEditor", storeID);
+    PlistDictionary expected = others;
+    expected["toggleEditor"] = true;
+    EXPECT_EQ(fileContents(), expected);
 }
 
 TEST_F(TKSettingManagerTest, AbsentIDWritesNothingAndReadsDefaults)

@@ -93,7 +93,7 @@ TEST_F(QVPrefsManagerTests, ValuesOfAnotherKindReadAsTheDefault)
     EXPECT_TRUE(prefs.boolForKey("flag", false, domain));
 }
 
-TEST_F(QVPrefsManagerTests, CorruptFileReadsAsDefaultsAndIsReplacedOnTheNextWrite)
+TEST_F(QVPrefsManagerTests, UnreadableFileReadsAsDefaultsAndIsNeverWrittenOver)
 {
     const std::string samples[] = {
         "this is not a property list",
@@ -108,9 +108,11 @@ TEST_F(QVPrefsManagerTests, CorruptFileReadsAsDefaultsAndIsReplacedOnTheNextWrit
         EXPECT_TRUE(prefs.boolForKey("toggleTavik", true, domain));
         EXPECT_EQ(prefs.colourForKey("cameraRingColour", "FFFFFF", domain).hexString(), "FFFFFF");
 
-        prefs.setBool(false, "toggleTavik", domain);
-        EXPECT_FALSE(prefs.boolForKey("toggleTavik", true, domain));
-        EXPECT_NE(readRaw(domainFile(domain)), sample);
+        // One toggle would otherwise leave a one-key file in place of whatever was there.
+        EXPECT_FALSE(prefs.setObject(PlistValue(false), "toggleTavik", domain));
+        EXPECT_FALSE(prefs.removeObjectForKey("toggleTavik", domain));
+        EXPECT_TRUE(prefs.boolForKey("toggleTavik", true, domain));
+        EXPECT_EQ(readRaw(domainFile(domain)), sample);
     }
 }
 

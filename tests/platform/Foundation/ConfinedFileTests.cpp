@@ -1,0 +1,104 @@
+// Files stay inside the device: links out of the root, a folder swapped for a link while a store
+// is written, FIFOs and oversized files are refused or kept in, never followed out or waited on.
+#include <support/TemporaryDevice.h>
+#include <support/TemporaryFolder.h>
+
+#include <Foundation/NSData.h>
+#include <Foundation/PropertyListFiles.h>
+
+#include <atomic>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConfinedFileTests : public TemporaryDevice {
+protected:
+    void SetUp() override
+    {
+        TemporaryDevice::SetUp();
+        fs::create_directories(host("/var/mobile"));
+    }
+
+    TemporaryFolder outside;
+};
+
+TEST_F(ConfinedFileTests, LinksOutOfTheRootDoNotLeadOut)
+{
+    const std::string targets[] = {
+        outside.path().string(),                          // absolute host path: re-rooted on the device
+        fs::relative(outside.path(), host("/var/mobile")).string(), // relative, climbing out of the root
+    };
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        fs::remove_all(host("/var/mobile/Documents"));
+        fs::create_directory_symlink(target, host("/var/mobile/Documents"));
+        for (bool atomically : { true, false }) {
+            NSDictionary::writeToFile(PlistDictionary { { "k", 1 } }, "/var/mobile/Documents/TavikSettings.plist", atomically);
+            EXPECT_TRUE(fs::is_empty(outside.path())) << "written outside the device";
+        }
+        TemporaryFolder::write(outside.path() / "secret.plist", "<plist><dict/></plist>");
+        EXPECT_FALSE(NSData::dataWithContentsOfFile("/var/mobile/Documents/secret.plist"));
+        fs::remove(outside.path() / "secret.plist");
+    }
+}
+
+TEST_F(ConfinedFileTests, AFolderSwappedForALinkDuringWritesKeepsEveryFileInside)
+{
+    fs::create_directories(host("/var/mobile/Documents"));
+    std::atomic<bool> stop { false };
+    std::thread swapper([&] {
+        // Documents flips between a folder and a link out of the root.
+        const fs::path documents = host("/var/mobile/Documents");
+        const fs::path link = host("/var/mobile/Link");
+        std::error_code ec;
+        fs::remove(link, ec);
+        fs::create_directory_symlink(outside.path(), link, ec);
+        while (!stop) {
+            ::rename(documents.c_str(), host("/var/mobile/Parked").c_str());
+            ::rename(link.c_str(), documents.c_str());
+            ::rename(documents.c_str(), link.c_str());
+            ::rename(host("/var/mobile/Parked").c_str(), documents.c_str());
+        }
+    });
+    for (int i = 0; i < 400; ++i)
+        NSDictionary::writeToFile(PlistDictionary { { "n", i } }, "/var/mobile/Documents/TavikSettings.plist", true);
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(fs::is_empty(outside.path())) << "a settings or temporary file was written outside the device";
+}
+
+TEST_F(ConfinedFileTests, OnlyRegularFilesAreReadAndAFIFOIsRefusedAtOnce)
+{
+    fs::create_directories(host("/var/mobile/Documents"));
+    ASSERT_EQ(::mkfifo(host("/var/mobile/Documents/TavikSettings.plist").c_str(), 0644), 0);
+    Ref<NSError> error;
+    EXPECT_FALSE(NSData::dataWithContentsOfFile("/var/mobile/Documents/TavikSettings.plist", 0, &error)); // returns: no writer is waited for
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), NSFileReadUnknownError);
+    EXPECT_NE(error->localizedDescription().find("/var/mobile/Documents/TavikSettings.plist"), std::string::npos);
+
+    // A store that cannot be read is not written over, FIFO included.
+    EXPECT_FALSE(PlistFile::readStore("/var/mobile/Documents/TavikSettings.plist", nullptr));
+    EXPECT_TRUE(fs::is_fifo(host("/var/mobile/Documents/TavikSettings.plist")));
+}
+
+TEST_F(ConfinedFileTests, ListsOverTheirKindsLimitAreRefusedBeforeTheyAreRead)
+{
+    fs::create_directories(host("/var/mobile/Documents"));
+    const std::string path = "/var/mobile/Documents/TavikSettings.plist";
+    const std::string body = "<plist><dict><key>k</key><string>" + std::string(PlistFile::storeLimit, 'x') + "</string></dict></plist>";
+    writeHost(path, body);
+    Ref<NSError> error;
+    EXPECT_FALSE(PlistFile::readStore(path, &error));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code(), NSFileReadTooLargeError);
+    EXPECT_NE(error->localizedDescription().find(path), std::string::npos);
+    // The same bytes are within a catalogue's limit.
+    EXPECT_TRUE(PlistFile::read(path, nullptr, PlistFile::catalogueLimit));
+}
+
+} // namespace
