@@ -232,11 +232,8 @@ int rootDescriptor()
     return fd;
 }
 
-int openInRoot(const std::string& normal, std::uint64_t flags, std::uint64_t mode)
+int openAt(int root, const std::string& normal, std::uint64_t flags, std::uint64_t mode)
 {
-    int root = rootDescriptor();
-    if (root < 0)
-        return root;
     std::string relative = normal == "/" ? std::string(".") : normal.substr(1);
     open_how how {};
     how.flags = flags | O_CLOEXEC;
@@ -252,6 +249,14 @@ int openInRoot(const std::string& normal, std::uint64_t flags, std::uint64_t mod
     }
 }
 
+int openInRoot(const std::string& normal, std::uint64_t flags, std::uint64_t mode)
+{
+    int root = rootDescriptor();
+    if (root < 0)
+        return root;
+    return openAt(root, normal, flags, mode);
+}
+
 } // namespace
 
 int openFile(std::string_view devicePath, int flags, unsigned mode)
@@ -260,6 +265,33 @@ int openFile(std::string_view devicePath, int flags, unsigned mode)
     if (!normal)
         return -EINVAL;
     return openInRoot(*normal, static_cast<std::uint64_t>(flags), mode);
+}
+
+int openBeneath(int rootFD, std::string_view devicePath, int flags, unsigned mode)
+{
+    auto normal = normalizePath(devicePath);
+    if (!normal)
+        return -EINVAL;
+    return openAt(rootFD, *normal, static_cast<std::uint64_t>(flags), mode);
+}
+
+int makeFolders(int rootFD, std::string_view devicePath)
+{
+    auto normal = normalizePath(devicePath);
+    if (!normal)
+        return EINVAL;
+    std::string parent = "/";
+    for (const std::string& part : splitComponents(*normal)) {
+        long folder = openAt(rootFD, parent, O_RDONLY | O_DIRECTORY, 0);
+        if (folder < 0)
+            return static_cast<int>(-folder);
+        int err = ::mkdirat(static_cast<int>(folder), part.c_str(), 0755) == 0 || errno == EEXIST ? 0 : errno;
+        ::close(static_cast<int>(folder));
+        if (err)
+            return err;
+        parent += (parent == "/" ? "" : "/") + part;
+    }
+    return 0;
 }
 
 int openParent(std::string_view devicePath, std::string& name)

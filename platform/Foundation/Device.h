@@ -52,6 +52,11 @@ int openFile(std::string_view devicePath, int flags, unsigned mode = 0);
 // in `name`: for the *at() calls that create, rename or remove an entry without following it.
 // The root itself has no parent (-EPERM).
 int openParent(std::string_view devicePath, std::string& name);
+// The same, beneath another root folder's descriptor (an O_PATH or O_DIRECTORY descriptor).
+int openBeneath(int rootFD, std::string_view devicePath, int flags, unsigned mode = 0);
+// Creates every missing folder of `devicePath` beneath `rootFD`, each step confined; 0 or an
+// errno value.
+int makeFolders(int rootFD, std::string_view devicePath);
 // "/proc/self/fd/N": a name through which a library that opens files by name (SQLite, FFmpeg)
 // reaches the file or folder held by `fd`, and nothing else.
 std::string descriptorPath(int fd);

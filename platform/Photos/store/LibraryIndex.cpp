@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <string>
 
 namespace photos {
@@ -57,12 +58,36 @@ private:
     int m_rc = SQLITE_OK;
 };
 
+// The index is opened as "/proc/self/fd/N/Photos.sqlite", N the library folder held open
+// beneath the device root. The stock VFS would resolve that magic link to a host path before
+// opening (and then the journal by that path); this one keeps the name as given, so the index
+// and its journals are always opened through the held folder.
+int keepName(sqlite3_vfs*, const char* name, int size, char* out)
+{
+    if (std::strlen(name) + 1 > static_cast<size_t>(size))
+        return SQLITE_CANTOPEN;
+    std::strcpy(out, name);
+    return SQLITE_OK;
+}
+
+const char* heldFolderVFS()
+{
+    static const char* name = [] {
+        static sqlite3_vfs vfs = *sqlite3_vfs_find(nullptr);
+        vfs.zName = "tavik-held-folder";
+        vfs.xFullPathname = keepName;
+        sqlite3_vfs_register(&vfs, 0);
+        return vfs.zName;
+    }();
+    return name;
+}
+
 } // namespace
 
 StoreResult<std::unique_ptr<LibraryIndex>> LibraryIndex::open(const std::filesystem::path& file)
 {
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW, heldFolderVFS());
     if (rc != SQLITE_OK) {
         StoreError error { isDamage(rc) ? StoreErrorCode::corruptIndex : StoreErrorCode::database,
             "cannot open the library index " + file.filename().string() + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) };
@@ -129,6 +154,17 @@ StoreResult<long> LibraryIndex::reserveFileNumbers(long count)
     if (auto error = commit())
         return *error;
     return first;
+}
+
+StoreStatus LibraryIndex::raiseFileNumber(long atLeast)
+{
+    Statement raise(m_db, "UPDATE counters SET value = MAX(value, ?1) WHERE name = 'next_file_number'");
+    if (!raise.prepared())
+        return failure("raising the file number");
+    sqlite3_bind_int64(raise.get(), 1, atLeast);
+    if (sqlite3_step(raise.get()) != SQLITE_DONE)
+        return failure("raising the file number");
+    return std::nullopt;
 }
 
 StoreStatus LibraryIndex::begin()

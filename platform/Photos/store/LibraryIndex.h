@@ -22,7 +22,8 @@ namespace photos {
 
 class LibraryIndex {
 public:
-    // Creates the file and its schema when absent.
+    // Creates the file and its schema when absent. `file` is opened as named, without resolving
+    // links in it (it names the file through a held folder); the file itself must not be a link.
     static StoreResult<std::unique_ptr<LibraryIndex>> open(const std::filesystem::path& file);
     ~LibraryIndex();
     LibraryIndex(const LibraryIndex&) = delete;
@@ -31,6 +32,8 @@ public:
     // Reserves `count` consecutive file numbers in a transaction of its own, committed before
     // it returns, and hands back the first. Must not be called inside begin()/commit().
     StoreResult<long> reserveFileNumbers(long count);
+    // Makes the next number handed out at least `atLeast` (numbers of files found in the folder).
+    StoreStatus raiseFileNumber(long atLeast);
 
     // One change: begin(), insert()..., then commit() or rollback(). A failed commit has rolled
     // back already.

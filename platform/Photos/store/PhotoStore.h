@@ -1,5 +1,5 @@
 #pragma once
-// The photo library's engine: an SQLite index beside the media files, over host paths.
+// The photo library's engine: an SQLite index beside the media files, confined to the device.
 //
 // Layout, under the device root:
 //   /var/mobile/Media/PhotoData/Photos.sqlite     the index (see LibraryIndex.h)
@@ -15,9 +15,22 @@
 // failed change leaves nothing behind but the file numbers it used up. Readers only ever see
 // committed changes.
 //
-// Sources are host paths that must lie inside the device root (after resolving links); others
-// are refused before anything is written. The store never deletes a file it did not write in
-// the failing change, and a damaged index is reported (corruptIndex), never repaired or removed.
+// Every file is reached beneath the device root by the kernel (Device::openBeneath): the
+// library folders are opened once, at open, and every later step names files relative to those
+// descriptors, the index included (SQLite opens it through the held folder), so links and
+// renames cannot lead a write outside. Sources are host paths inside the device root, opened
+// the same way; others are refused before anything is written.
+//
+// File names never collide with what DCIM already holds: at open the counter is raised past
+// every IMG_NNNN name in the folder, and a name taken meanwhile (another process, a restored
+// file) makes the change move on to the next number.
+//
+// At open, leftovers of interrupted changes are swept: a temporary ".IMG_NNNN.partial" whose
+// writer is gone (its lock is free) is removed, and a complete media file with no row (the
+// writer died between naming it and committing) is adopted: inspected like any new file and
+// added with its file's time, so a capture the user saw is not lost. Files in DCIM that are not
+// media are left alone. The store never deletes a file it did not write in the failing change,
+// and a damaged index is reported (corruptIndex), never repaired or removed.
 //
 // Thread-safe: every operation is serialised on the store's own lock.
 #include <Photos/store/AssetRecord.h>
@@ -84,13 +97,26 @@ public:
     std::filesystem::path hostFile(const AssetRecord& asset) const { return m_media / asset.fileName; }
     static std::string deviceFile(const AssetRecord& asset);
 
-    PhotoStore(std::filesystem::path root, std::filesystem::path media, std::unique_ptr<LibraryIndex> index, Options options);
+    PhotoStore(std::filesystem::path root, std::filesystem::path media, FileDescriptor rootFolder, FileDescriptor mediaFolder,
+        FileDescriptor indexFolder, std::unique_ptr<LibraryIndex> index, Options options);
+
+    // What the last open's sweep did, for tests and the log.
+    struct Sweep {
+        int partialsRemoved = 0;
+        int filesAdopted = 0;
+    };
+    Sweep lastSweep() const { return m_sweep; }
 
 private:
-    StoreStatus checkSource(const AssetCreation& creation) const;
+    StoreResult<FileDescriptor> openSource(const AssetCreation& creation) const;
+    StoreStatus sweep();
 
     const std::filesystem::path m_root;  // canonical
     const std::filesystem::path m_media; // the DCIM folder
+    const FileDescriptor m_rootFolder;   // O_PATH, the device root
+    const FileDescriptor m_mediaFolder;  // the DCIM folder, opened beneath the root
+    const FileDescriptor m_indexFolder;  // PhotoData, held while the index is open
+    Sweep m_sweep;
     const Options m_options;
     mutable std::mutex m_lock;
     std::unique_ptr<LibraryIndex> m_index; // guarded by m_lock

@@ -216,15 +216,67 @@ TEST_F(PhotoStoreTest, NeverReplacesAFileAlreadyInTheMediaFolder)
     ASSERT_TRUE(store);
     const Bytes stray = encodedPNG(9, 9);
     writeFile(media() / "IMG_0001.JPG", stray);
+    writeFile(media() / "IMG_0007.MOV", stray);
+    // The change moves past every name the folder holds instead of failing on it.
     auto result = store->perform({ { MediaKind::image, encodedJPEG(4, 3) } });
-    ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().code, StoreErrorCode::fileSystem);
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    EXPECT_EQ(result.value()[0].fileName, "IMG_0008.JPG");
     EXPECT_EQ(readFile(media() / "IMG_0001.JPG"), stray);
-    EXPECT_EQ(mediaFolder(), (Names { "IMG_0001.JPG" }));
-    // The next change moves past the taken name.
+    EXPECT_EQ(mediaFolder(), (Names { "IMG_0001.JPG", "IMG_0007.MOV", "IMG_0008.JPG" }));
+}
+
+TEST_F(PhotoStoreTest, ALostIndexDoesNotLoseTheNextCaptures)
+{
+    {
+        auto store = open();
+        ASSERT_TRUE(store);
+        ASSERT_TRUE(store->perform({ { MediaKind::image, encodedJPEG(4, 3) }, { MediaKind::image, encodedJPEG(4, 3) } }).ok());
+    }
+    fs::remove(index());
+    fs::remove(index().string() + "-wal");
+    fs::remove(index().string() + "-shm");
+    // The files of the old index are adopted; four more shots make six photos, none lost.
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->lastSweep().filesAdopted, 2);
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(store->perform({ { MediaKind::image, encodedJPEG(4, 3) } }).ok());
+    EXPECT_EQ(fileNames(*store), (Names { "IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG", "IMG_0005.JPG", "IMG_0006.JPG" }));
+}
+
+TEST_F(PhotoStoreTest, OpeningSweepsDebrisOfInterruptedChanges)
+{
+    fs::create_directories(media());
+    writeFile(media() / ".IMG_0003.partial", Bytes(100, 0x55)); // a writer killed mid-copy
+    writeFile(media() / "IMG_0002.JPG", encodedJPEG(4, 3));       // killed between naming and commit
+    writeFile(media() / "notes.txt", Bytes(5, 'x'));              // not the library's
+    auto store = open();
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->lastSweep().partialsRemoved, 1);
+    EXPECT_EQ(store->lastSweep().filesAdopted, 1);
+    EXPECT_EQ(mediaFolder(), (Names { "IMG_0002.JPG", "notes.txt" }));
+    EXPECT_EQ(fileNames(*store), (Names { "IMG_0002.JPG" }));
     auto next = store->perform({ { MediaKind::image, encodedJPEG(4, 3) } });
     ASSERT_TRUE(next.ok());
-    EXPECT_EQ(next.value()[0].fileName, "IMG_0002.JPG");
+    EXPECT_EQ(next.value()[0].fileName, "IMG_0003.JPG");
+}
+
+TEST_F(PhotoStoreTest, LibraryFoldersThatAreLinksOutOfTheRootKeepEveryWriteInside)
+{
+    TemporaryFolder elsewhere;
+    for (const char* folder : { "var/mobile/Media", "var/mobile/Media/DCIM/100APPLE", "var/mobile/Media/PhotoData" }) {
+        const fs::path path = root() / folder;
+        for (const fs::path& target : { elsewhere.path(), fs::relative(elsewhere.path(), path.parent_path()) }) {
+            SCOPED_TRACE(std::string(folder) + " -> " + target.string());
+            fs::remove_all(root() / "var");
+            fs::create_directories(path.parent_path());
+            fs::create_directory_symlink(target, path);
+            if (auto store = PhotoStore::open(root()); store.ok())
+                (void)store.value()->perform({ { MediaKind::image, encodedJPEG(4, 3) } });
+            for (const auto& entry : fs::recursive_directory_iterator(elsewhere.path()))
+                ADD_FAILURE() << "written outside the device: " << entry.path().lexically_relative(elsewhere.path());
+        }
+    }
 }
 
 TEST_F(PhotoStoreTest, RefusesSourcesOutsideTheDeviceRoot)
@@ -239,7 +291,6 @@ TEST_F(PhotoStoreTest, RefusesSourcesOutsideTheDeviceRoot)
     const std::pair<const char*, fs::path> cases[] = {
         { "a host path outside", elsewhere.path() / "outside.jpg" },
         { "climbing out with ..", root() / "var/mobile/../../.." / elsewhere.path().filename() / "outside.jpg" },
-        { "a link inside that points outside", root() / "var/mobile/Media/link.jpg" },
         { "a relative path", fs::path("outside.jpg") },
     };
     for (const auto& [name, path] : cases) {
@@ -248,6 +299,10 @@ TEST_F(PhotoStoreTest, RefusesSourcesOutsideTheDeviceRoot)
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().code, StoreErrorCode::outsideRoot);
     }
+    // A link is read as the device reads it: its host target names a device path, not there.
+    auto linked = store->perform({ { MediaKind::image, encodedJPEG(2, 2) }, { MediaKind::image, root() / "var/mobile/Media/link.jpg" } });
+    ASSERT_FALSE(linked.ok());
+    EXPECT_EQ(linked.error().code, StoreErrorCode::sourceMissing);
     EXPECT_TRUE(mediaFolder().empty());
     auto next = store->perform({ { MediaKind::image, encodedJPEG(2, 2) } });
     ASSERT_TRUE(next.ok());
