@@ -11,6 +11,7 @@ const char* typeName(const PlistValue& value)
     case PlistValue::Type::array: return "an array";
     case PlistValue::Type::string: return "a string";
     case PlistValue::Type::integer:
+    case PlistValue::Type::unsignedInteger:
     case PlistValue::Type::real:
     case PlistValue::Type::boolean: return "a number";
     case PlistValue::Type::data: return "data";
