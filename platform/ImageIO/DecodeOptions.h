@@ -3,6 +3,7 @@
 #include <ImageIO/ImageFormat.h>
 #include <ImageIO/ImageOrientation.h>
 
+#include <CoreGraphics/CGGeometry.h>
 #include <CoreGraphics/CGImage.h>
 
 #include <cstddef>
@@ -18,6 +19,11 @@ struct DecodeOptions {
     // memory is allocated. The default is a little over eight 12-megapixel camera frames.
     std::size_t maxPixels = 100'000'000;
     OrientationTag orientationTag = OrientationTag::ignore;
+    // When set (pixels, in the stored orientation), a JPEG is decoded at the smallest of
+    // libjpeg-turbo's scaling factors (1/8 ... 1) whose result still covers this size on both
+    // axes, so a thumbnail never costs a full-size decode. maxPixels applies to the decoded
+    // size. PNG ignores it. Zero or absent: full size.
+    CGSize minimumSize {};
 };
 
 struct DecodedImage {

@@ -59,6 +59,25 @@ std::vector<std::uint8_t> withExif(const unsigned char* jpeg, std::size_t size, 
     return data;
 }
 
+// The smallest scaled size libjpeg-turbo offers that still covers `minimum` on both axes (the
+// full size when none is smaller).
+std::pair<int, int> scaledDecodeSize(int width, int height, CGSize minimum)
+{
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    std::pair<int, int> best { width, height };
+    for (int i = 0; factors && i < count; ++i) {
+        const tjscalingfactor& f = factors[i];
+        if (f.num > f.denom)
+            continue;
+        int w = TJSCALED(width, f);
+        int h = TJSCALED(height, f);
+        if (w >= minimum.width && h >= minimum.height && std::size_t(w) * h < std::size_t(best.first) * best.second)
+            best = { w, h };
+    }
+    return best;
+}
+
 } // namespace
 
 int jpegQualityFromCompression(double compressionQuality)
@@ -145,6 +164,11 @@ ImageResult<DecodedImage> decodeJPEG(std::span<const std::uint8_t> bytes, const 
         return turboError(ImageErrorCode::malformed, "damaged JPEG header", handle);
     if (width <= 0 || height <= 0)
         return ImageError { ImageErrorCode::malformed, "JPEG header without a picture size" };
+    if (options.minimumSize.width > 0 && options.minimumSize.height > 0) {
+        auto [scaledWidth, scaledHeight] = scaledDecodeSize(width, height, options.minimumSize);
+        width = scaledWidth;
+        height = scaledHeight;
+    }
     std::size_t pixelCount = std::size_t(width) * std::size_t(height);
     if (pixelCount > options.maxPixels)
         return ImageError { ImageErrorCode::tooLarge,

@@ -7,7 +7,8 @@
 // one black, the same as flattening the image onto a black background first.
 //
 // Decoding gives an opaque image (CGImageAlphaInfo::NoneSkipLast, fourth byte 255) of the file's
-// stored size; the pixels are never rotated. Greyscale files decode to equal R, G, B. CMYK files
+// stored size, or of the scaled size DecodeOptions::minimumSize asks for; the pixels are never
+// rotated. Greyscale files decode to equal R, G, B. CMYK files
 // are refused as unsupported. A file that libjpeg only warns about (truncated data, extraneous
 // bytes) is treated as damaged: the whole image or an error, never a partly grey picture.
 //

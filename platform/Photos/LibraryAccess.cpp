@@ -4,11 +4,18 @@
 
 #include <Foundation/Device.h>
 #include <Foundation/Faults.h>
+#include <Foundation/NSBundle.h>
 #include <Foundation/NSDate.h>
 
 #include <mutex>
 
 namespace photos {
+
+bool processOwnsLibrary()
+{
+    auto bundle = NSBundle::mainBundle();
+    return bundle && bundle->bundleIdentifier() == std::optional<std::string>("com.apple.mobileslideshow");
+}
 
 StoreResult<std::shared_ptr<PhotoStore>> currentStore()
 {

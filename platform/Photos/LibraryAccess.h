@@ -16,6 +16,10 @@ namespace photos {
 
 StoreResult<std::shared_ptr<PhotoStore>> currentStore();
 
+// Whether this process is the Photos app, which owns the library: it reads it without the
+// user's authorisation, as on the device.
+bool processOwnsLibrary();
+
 // PHPhotosErrorDomain, with the store's message as the localized description; a full disk
 // carries the Cocoa out-of-space error beneath it.
 Ref<NSError> libraryError(const StoreError& error);

@@ -1,10 +1,12 @@
 #include <Photos/PHAsset.h>
 
 #include <Photos/LibraryAccess.h>
+#include <Photos/PHAssetCollection.h>
 #include <Photos/PHPhotoLibrary.h>
 #include <Photos/store/LibraryListing.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 
 namespace {
@@ -33,7 +35,7 @@ Ref<PHFetchResult> fetch(std::optional<photos::MediaKind> kind, const Ref<PHFetc
     const std::function<bool(const AssetRecord&)>& keep)
 {
     const auto access = PHPhotoLibrary::authorizationStatusForAccessLevel(PHAccessLevel::ReadWrite);
-    if (access != PHAuthorizationStatus::Authorized && access != PHAuthorizationStatus::Limited)
+    if (access != PHAuthorizationStatus::Authorized && access != PHAuthorizationStatus::Limited && !photos::processOwnsLibrary())
         return make<PHFetchResult>();
     auto store = photos::currentStore();
     if (!store)
@@ -64,7 +66,9 @@ Ref<PHFetchResult> fetch(std::optional<photos::MediaKind> kind, const Ref<PHFetc
     assets.reserve(rows.size());
     for (auto& row : rows)
         assets.push_back(make<PHAsset>(std::move(row)));
-    return make<PHFetchResult>(std::move(assets));
+    auto result = make<PHFetchResult>(std::move(assets));
+    result->setQuery([kind, options, keep] { return fetch(kind, options, keep); });
+    return result;
 }
 
 } // namespace
@@ -91,8 +95,34 @@ Ref<PHFetchResult> PHAsset::fetchAssetsWithOptions(const Ref<PHFetchOptions>& op
 Ref<PHFetchResult> PHAsset::fetchAssetsWithLocalIdentifiers(const std::vector<std::string>& identifiers,
     const Ref<PHFetchOptions>& options)
 {
-    const std::set<std::string> wanted(identifiers.begin(), identifiers.end());
-    return fetch(std::nullopt, options, [&](const AssetRecord& row) { return wanted.count(row.localIdentifier) > 0; });
+    auto wanted = std::make_shared<const std::set<std::string>>(identifiers.begin(), identifiers.end());
+    return fetch(std::nullopt, options, [wanted](const AssetRecord& row) { return wanted->count(row.localIdentifier) > 0; });
+}
+
+Ref<PHFetchResult> PHAsset::fetchAssetsInAssetCollection(const Ref<PHAssetCollection>& collection, const Ref<PHFetchOptions>& options)
+{
+    if (!collection)
+        return make<PHFetchResult>();
+    switch (collection->assetCollectionSubtype()) {
+    case PHAssetCollectionSubtype::smartAlbumUserLibrary:
+        return fetch(std::nullopt, options, nullptr);
+    case PHAssetCollectionSubtype::smartAlbumVideos:
+        return fetch(photos::MediaKind::video, options, nullptr);
+    default:
+        break;
+    }
+    // Nothing is marked a favourite or a screenshot: those albums stay empty, but still follow
+    // the library (their results re-fetch like any other).
+    return fetch(std::nullopt, options, [](const AssetRecord&) { return false; });
+}
+
+Ref<PHFetchResult> PHAsset::fetchKeyAssetsInAssetCollection(const Ref<PHAssetCollection>& collection, const Ref<PHFetchOptions>& options)
+{
+    auto all = fetchAssetsInAssetCollection(collection, nullptr);
+    auto newest = all->lastObject();
+    auto result = make<PHFetchResult>(newest ? std::vector<Ref<PHAsset>> { newest } : std::vector<Ref<PHAsset>> {});
+    result->setQuery([collection, options] { return fetchKeyAssetsInAssetCollection(collection, options); });
+    return result;
 }
 
 PHAssetMediaType PHAsset::mediaType() const

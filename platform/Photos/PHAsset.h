@@ -4,7 +4,8 @@
 //
 // Fetches read the committed library, so an asset appears only once its change block has
 // succeeded. They need read access: without authorisation for ReadWrite (or Limited) a fetch
-// is empty, as is a fetch when the library cannot be opened. Any thread.
+// is empty, as is a fetch when the library cannot be opened. The Photos app itself (bundle
+// "com.apple.mobileslideshow") owns the library and reads it without asking. Any thread.
 #include <Photos/PHFetchOptions.h>
 #include <Photos/PHFetchResult.h>
 #include <Photos/PhotosTypes.h>
@@ -16,6 +17,8 @@
 #include <string>
 #include <vector>
 
+class PHAssetCollection;
+
 class PHAsset : public NSObject {
 public:
     OBJC_CLASS(PHAsset, NSObject)
@@ -25,6 +28,11 @@ public:
     // The assets with these identifiers (a placeholder's, say), ordered by the options.
     static Ref<PHFetchResult> fetchAssetsWithLocalIdentifiers(const std::vector<std::string>& identifiers,
         const Ref<PHFetchOptions>& options);
+    // The assets of a collection (PHAssetCollection.h), ordered by the options.
+    static Ref<PHFetchResult> fetchAssetsInAssetCollection(const Ref<PHAssetCollection>& collection, const Ref<PHFetchOptions>& options);
+    // The asset that stands for the collection (its cover): the newest one added; empty for an
+    // empty collection.
+    static Ref<PHFetchResult> fetchKeyAssetsInAssetCollection(const Ref<PHAssetCollection>& collection, const Ref<PHFetchOptions>& options);
 
     const std::string& localIdentifier() const { return m_record.localIdentifier; }
     PHAssetMediaType mediaType() const;

@@ -7,6 +7,9 @@
 
 #include <Dispatch/DispatchQueue.h>
 
+#include <mutex>
+#include <vector>
+
 
 namespace {
 
@@ -36,8 +39,19 @@ Ref<NSError> addAccessError(PrivacyStore::Status status)
     return photos::libraryError(PHPhotosErrorAccessUserDenied, "The user has denied this app access to the photo library.");
 }
 
-// Steps 2 and 3.
-Ref<NSError> applyChange(const PHPhotoLibrary::ChangeBlock& changeBlock)
+struct Observers {
+    std::mutex lock;
+    std::vector<std::weak_ptr<PHPhotoLibraryChangeObserver>> list;
+};
+
+Observers& observers()
+{
+    static auto* shared = new Observers;
+    return *shared;
+}
+
+// Steps 2 and 3. `changed` tells whether assets were added.
+Ref<NSError> applyChange(const PHPhotoLibrary::ChangeBlock& changeBlock, bool& changed)
 {
     photos::PendingChange change;
     {
@@ -69,7 +83,10 @@ Ref<NSError> applyChange(const PHPhotoLibrary::ChangeBlock& changeBlock)
     if (!store)
         return photos::libraryError(store.error());
     auto done = store.value()->perform(creations);
-    return done ? nullptr : photos::libraryError(done.error());
+    if (!done)
+        return photos::libraryError(done.error());
+    changed = true;
+    return nullptr;
 }
 
 } // namespace
@@ -111,15 +128,60 @@ void PHPhotoLibrary::requestAuthorizationForAccessLevel(PHAccessLevel accessLeve
 
 void PHPhotoLibrary::performChanges(ChangeBlock changeBlock, CompletionHandler completionHandler)
 {
-    DispatchQueue::global()->async([changeBlock = std::move(changeBlock), completionHandler = std::move(completionHandler)] {
-        PrivacyStore::requestAccessAsync(serviceFor(PHAccessLevel::AddOnly), "photos", [changeBlock, completionHandler](PrivacyStore::Status status) {
-            DispatchQueue::global()->async([changeBlock, completionHandler, status] {
+    auto self = ref(this);
+    DispatchQueue::global()->async([self, changeBlock = std::move(changeBlock), completionHandler = std::move(completionHandler)] {
+        PrivacyStore::requestAccessAsync(serviceFor(PHAccessLevel::AddOnly), "photos", [self, changeBlock, completionHandler](PrivacyStore::Status status) {
+            DispatchQueue::global()->async([self, changeBlock, completionHandler, status] {
                 Ref<NSError> error = addAccessError(status);
+                bool changed = false;
                 if (!error)
-                    error = applyChange(changeBlock);
+                    error = applyChange(changeBlock, changed);
+                if (changed)
+                    self->notifyObservers();
                 if (completionHandler)
                     completionHandler(!error, error);
             });
         });
     });
+}
+
+void PHPhotoLibrary::registerChangeObserver(const std::shared_ptr<PHPhotoLibraryChangeObserver>& observer)
+{
+    if (!observer)
+        return;
+    auto& shared = observers();
+    std::lock_guard lock(shared.lock);
+    std::erase_if(shared.list, [](const auto& weak) { return weak.expired(); });
+    for (const auto& weak : shared.list) {
+        if (weak.lock() == observer)
+            return;
+    }
+    shared.list.push_back(observer);
+}
+
+void PHPhotoLibrary::unregisterChangeObserver(const PHPhotoLibraryChangeObserver* observer)
+{
+    auto& shared = observers();
+    std::lock_guard lock(shared.lock);
+    std::erase_if(shared.list, [observer](const auto& weak) {
+        auto live = weak.lock();
+        return !live || live.get() == observer;
+    });
+}
+
+void PHPhotoLibrary::notifyObservers()
+{
+    std::vector<std::shared_ptr<PHPhotoLibraryChangeObserver>> live;
+    {
+        auto& shared = observers();
+        std::lock_guard lock(shared.lock);
+        for (const auto& weak : shared.list) {
+            if (auto observer = weak.lock())
+                live.push_back(observer);
+        }
+    }
+    // Called without the lock, so an observer may register or unregister from its callback.
+    auto change = make<PHChange>();
+    for (const auto& observer : live)
+        observer->photoLibraryDidChange(change);
 }

@@ -14,16 +14,19 @@
 //      (PHAssetChangeRequest) are collected.
 //   3. They are applied as one transaction (see store/PhotoStore.h): all assets appear
 //      together, or - on any failure - none, with no file left behind.
-//   4. completionHandler(success, error) runs on a global-queue thread, never the main thread:
+//   4. When assets were added, the change observers are told (PHChange.h).
+//   5. completionHandler(success, error) runs on a global-queue thread, never the main thread:
 //      (true, null) or (false, an NSError in PHPhotosErrorDomain).
 // The library owns both blocks until the completion has run. A change block that makes no
 // request succeeds. Any thread may call.
+#include <Photos/PHChange.h>
 #include <Photos/PhotosTypes.h>
 
 #include <Foundation/NSError.h>
 #include <ObjC/NSObject.h>
 
 #include <functional>
+#include <memory>
 
 class PHPhotoLibrary : public NSObject {
 public:
@@ -42,4 +45,12 @@ public:
     static void requestAuthorizationForAccessLevel(PHAccessLevel accessLevel, AuthorizationHandler handler);
 
     void performChanges(ChangeBlock changeBlock, CompletionHandler completionHandler);
+
+    // Observers of committed changes (see PHChange.h), held weakly. Registering one twice does
+    // nothing; unregistering one not registered does nothing.
+    void registerChangeObserver(const std::shared_ptr<PHPhotoLibraryChangeObserver>& observer);
+    void unregisterChangeObserver(const PHPhotoLibraryChangeObserver* observer);
+
+private:
+    void notifyObservers();
 };

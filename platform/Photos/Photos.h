@@ -3,9 +3,12 @@
 #include <Photos/NSSortDescriptor.h>
 #include <Photos/PHAsset.h>
 #include <Photos/PHAssetChangeRequest.h>
+#include <Photos/PHAssetCollection.h>
+#include <Photos/PHChange.h>
 #include <Photos/PHFetchOptions.h>
 #include <Photos/PHFetchResult.h>
 #include <Photos/PHImageManager.h>
+#include <Photos/PHImageRequestOptions.h>
 #include <Photos/PHObjectPlaceholder.h>
 #include <Photos/PHPhotoLibrary.h>
 #include <Photos/PHVideoResult.h>

@@ -333,6 +333,11 @@ Ref<NSData> UIImagePNGRepresentation(const Ref<UIImage>& image)
     return make<NSData>(std::move(bytes).value());
 }
 
+UIImageOrientation UIImageOrientationFromPropertyOrientation(CGImagePropertyOrientation orientation)
+{
+    return fromExif(orientation);
+}
+
 CGImagePropertyOrientation UIImageOrientationToPropertyOrientation(UIImageOrientation orientation)
 {
     switch (orientation) {

@@ -46,6 +46,8 @@ enum class UIImageOrientation : long {
 
 // The EXIF orientation tag that says the same as an image's orientation.
 CGImagePropertyOrientation UIImageOrientationToPropertyOrientation(UIImageOrientation orientation);
+// And back: the image orientation that an EXIF tag stands for.
+UIImageOrientation UIImageOrientationFromPropertyOrientation(CGImagePropertyOrientation orientation);
 
 enum class UIImageRenderingMode : long {
     automatic = 0,
