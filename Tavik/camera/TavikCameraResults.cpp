@@ -2,12 +2,14 @@
 // videos to the library, the focus mark, the configuration-failure alert and the log lines.
 #include <Tavik/camera/TavikCameraViewController.h>
 
+#include <Tavik/indicator/StatusToast.h>
 #include <Tavik/settings/SettingsKeys.h>
 #include <Tavik/settings/TKSettingManager.h>
 
 #include <AVFoundation/AVAsset.h>
 #include <AVFoundation/AVAssetImageGenerator.h>
 #include <CoreMedia/CMTime.h>
+#include <Dispatch/DispatchQueue.h>
 #include <Foundation/Log.h>
 #include <Foundation/NSBundle.h>
 #include <Foundation/NSError.h>
@@ -21,6 +23,18 @@ namespace {
 // The editor hand-off arrives with the editor itself; until then a capture taken with the
 // switch on is saved like one taken with it off, so nothing is lost.
 constexpr const char* editorUnavailableLine = "Editor is not available, saving to library";
+
+std::string reason(const Ref<NSError>& error)
+{
+    return error ? error->localizedDescription() : std::string("unknown error");
+}
+
+// A save that failed is always shown, whatever "toggleAlert" says: the thumbnail has already
+// popped, and without this the user would take the capture for saved.
+void showSaveFailure(const char* message, const char* icon)
+{
+    showIndicator("Failed", message, icon, UIColor::systemRedColor());
+}
 
 } // namespace
 
@@ -53,9 +67,9 @@ void TavikCameraViewController::savePhoto(const Ref<UIImage>& photo)
 
 void TavikCameraViewController::saveCompleted(Ref<UIImage>, Ref<NSError> error, void*)
 {
-    // A failed save is not shown to the user, but the log never calls it saved.
     if (error) {
-        Log::print(error->localizedDescription());
+        Log::print("Failed to save photo to library: " + reason(error));
+        showSaveFailure("Save photo to library", "photo.fill");
         return;
     }
     Log::print("Finished saved photo to library!");
@@ -91,10 +105,12 @@ void TavikCameraViewController::saveVideo(const Ref<NSURL>& url)
     PHPhotoLibrary::sharedPhotoLibrary()->performChanges(
         [url] { PHAssetChangeRequest::creationRequestForAssetFromVideoAtFileURL(url); },
         [](bool success, const Ref<NSError>& error) {
-            if (success)
+            if (success) {
                 Log::print("Succesfully saved video to library");
-            else
-                Log::print(error ? error->localizedDescription() : "");
+                return;
+            }
+            Log::print("Failed to save video to library: " + reason(error));
+            DispatchQueue::main()->async([] { showSaveFailure("Save video to library", "video.fill"); });
         });
 }
 

@@ -16,6 +16,7 @@
 #include <Foundation/NSData.h>
 #include <Foundation/NSURL.h>
 #include <Foundation/PropertyListDecoder.h>
+#include <Foundation/PropertyListFiles.h>
 
 #include <optional>
 #include <string>
@@ -38,7 +39,7 @@ template<class Section>
 std::vector<Section> load(const char* path, Trace trace)
 {
     Ref<NSError> error;
-    auto data = NSData::dataWithContentsOfURL(NSURL::fileURLWithPath(path), 0, &error);
+    auto data = NSData::dataWithContentsOfFileUpTo(path, PlistFile::catalogueLimit, &error);
     if (!data) {
         Log::print(error ? error->localizedDescription() : std::string("cannot read ") + path);
         return {};

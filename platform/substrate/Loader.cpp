@@ -91,9 +91,9 @@ LoadReport loadLibraries(const Process& process)
             continue;
         }
         Ref<NSError> error;
-        auto plist = PlistFile::read(plistPath, &error);
+        auto plist = PlistFile::read(plistPath, &error, PlistFile::filterLimit);
         if (!plist || !plist->asDictionary()) {
-            report.errors.push_back(library + ": unreadable filter plist");
+            report.errors.push_back(library + ": unreadable filter plist" + (error ? " (" + error->localizedDescription() + ")" : std::string()));
             continue;
         }
         auto filter = readFilter(*plist->asDictionary());

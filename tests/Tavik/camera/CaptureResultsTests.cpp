@@ -84,9 +84,53 @@ TEST_F(CaptureResults, AFailedPhotoSaveIsNeverLoggedAsSaved)
     PrivacyStore::setStatus("photos", PrivacyStore::Status::denied);
     presentRunningCamera();
     tap(*camera->captureButton);
-    ASSERT_TRUE(waitForLine("The user has denied this app access to the photo library."));
+    ASSERT_TRUE(waitForLine("Failed to save photo to library: The user has denied this app access to the photo library."));
     EXPECT_EQ(libraryCount(PHAssetMediaType::Image), 0u);
     EXPECT_FALSE(log.contains("Finished saved photo to library!"));
+}
+
+// With the status toasts switched off ("toggleAlert" false), a failed save still shows one.
+TEST_F(CaptureResults, AFailedSaveAlwaysShowsARedToast)
+{
+    storeEditorSwitch(false);
+    ASSERT_TRUE(QVPrefsManager().setObject(PlistValue(false), "toggleAlert", "com.quorvane.TavikPrefs"));
+    presentRunningCamera();
+    Faults::set(Fault::diskFull, true);
+    tap(*camera->captureButton);
+    auto failedLine = [&] {
+        for (const auto& line : log.lines())
+            if (line.starts_with("Failed to save photo to library: ") && line.find("No space left on device") != std::string::npos)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(Dispatch::runUntil(failedLine));
+    ASSERT_TRUE(Dispatch::runUntil([&] { return !toasts().empty(); }));
+    EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, std::string>> { { "Failed", "Save photo to library" } }));
+    auto indicator = cast<HUDIndicatorView>(window->subviews().back());
+    ASSERT_TRUE(indicator);
+    EXPECT_EQ(symbolOf(*cast<UIImageView>(indicator->iconView)), "photo.fill");
+    EXPECT_TRUE(sameColour(indicator->iconView->tintColor(), UIColor::systemRedColor()));
+    EXPECT_EQ(libraryCount(PHAssetMediaType::Image), 0u);
+}
+
+TEST_F(CaptureResults, AFailedVideoSaveShowsARedToastAndSaysWhatFailed)
+{
+    storeEditorSwitch(false);
+    PrivacyStore::setStatus("photos", PrivacyStore::Status::denied);
+    presentRunningCamera();
+    UITouchSynthesis::TouchSession finger;
+    auto down = finger.down(centreInWindow(*camera->captureButton));
+    advance(0.35);
+    ASSERT_TRUE(Dispatch::runUntil([&] { return camera->isVideoRecording.load(); }));
+    advance(1);
+    finger.up(down);
+    ASSERT_TRUE(waitForLine("Failed to save video to library: The user has denied this app access to the photo library."));
+    ASSERT_TRUE(Dispatch::runUntil([&] { return !toasts().empty(); }));
+    EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, std::string>> { { "Failed", "Save video to library" } }));
+    auto indicator = cast<HUDIndicatorView>(window->subviews().back());
+    ASSERT_TRUE(indicator);
+    EXPECT_EQ(symbolOf(*cast<UIImageView>(indicator->iconView)), "video.fill");
+    EXPECT_FALSE(log.contains("Succesfully saved video to library"));
 }
 
 TEST_F(CaptureResults, ThumbnailPopsFromOnePointTwo)
