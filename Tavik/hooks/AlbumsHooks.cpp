@@ -20,6 +20,8 @@
 namespace {
 
 constexpr const char* kAlbumsController = "PUAlbumsGadgetViewController";
+// Marks the launcher's container among the Albums view's subviews ("TVKL").
+constexpr long kLauncherTag = 0x54564B4C;
 
 Ref<UIBlurEffect> launcherBlurEffect()
 {
@@ -34,7 +36,20 @@ void replacementViewWillAppear(id self, SEL cmd, bool animated)
     auto* controller = static_cast<UIViewController*>(self);
     const Ref<UIView>& root = controller->view();
 
+    // One launcher per Albums screen: a later appearance re-points the module's references to
+    // the launcher already there (and restyles it, the appearance may have changed meanwhile).
+    for (const auto& view : root->subviews()) {
+        if (view->tag() != kLauncherTag || view->subviews().size() < 2)
+            continue;
+        state.launcherBlur = cast<UIVisualEffectView>(view->subviews()[0]);
+        state.launcherIcon = cast<UIImageView>(view->subviews()[1]);
+        if (state.launcherBlur)
+            state.launcherBlur->setEffect(launcherBlurEffect());
+        return;
+    }
+
     auto container = make<UIView>();
+    container->setTag(kLauncherTag);
     container->layer()->setCornerRadius(30);
     container->setClipsToBounds(true);
     root->addSubview(container);

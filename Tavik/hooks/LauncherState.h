@@ -12,8 +12,8 @@ struct LauncherState {
     // What the substrate handed back when it installed our replacements.
     IMP previousViewWillAppear = nullptr;
     IMP previousTraitCollectionDidChange = nullptr;
-    // The newest launcher's views; re-pointed every time the Albums screen appears, so only the
-    // newest launcher follows later appearance changes.
+    // The launcher's views of the Albums screen that appeared last; re-pointed every time an
+    // Albums screen appears (each screen has one launcher, made on its first appearance).
     Ref<UIVisualEffectView> launcherBlur;
     Ref<UIImageView> launcherIcon;
 

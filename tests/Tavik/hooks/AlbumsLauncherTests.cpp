@@ -143,46 +143,64 @@ TEST_F(TavikProcess, APhotosWithoutTheAlbumsClassIsLeftAlone)
     EXPECT_EQ(log.lines(), (std::vector<std::string> { "[Tavik]: PUAlbumsGadgetViewController not found, launcher not installed" }));
 }
 
-TEST_F(AlbumsHost, EveryAppearanceAddsANewLauncherOnTop)
+namespace {
+
+std::size_t viewCount(const UIView& view)
+{
+    std::size_t count = 1;
+    for (const auto& child : view.subviews())
+        count += viewCount(*child);
+    return count;
+}
+
+} // namespace
+
+TEST_F(AlbumsHost, LaterAppearancesReuseTheOneLauncher)
 {
     becomeProcess(photosPath, "com.apple.mobileslideshow");
     setSwitch(true);
     TavikLoad();
     launchPhotosUI();
-    tabs->setSelectedIndex(0);
     settle();
-    tabs->setSelectedIndex(1);
+    auto first = launchers(*albums);
+    ASSERT_EQ(first.size(), 1u);
+    const std::size_t views = viewCount(*albums->view());
+    // Albums -> Library -> Albums, a thousand times.
+    for (int i = 0; i < 1000; ++i) {
+        tabs->setSelectedIndex(0);
+        tabs->setSelectedIndex(1);
+    }
     settle();
-    auto found = launchers(*albums);
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(albums->view()->subviews().back(), found[1]);
-    EXPECT_EQ(LauncherState::shared().launcherBlur, found[1]->subviews()[0]);
-    window->layoutIfNeeded();
-    EXPECT_EQ(found[0]->frame(), found[1]->frame());
+    EXPECT_EQ(launchers(*albums), first);
+    EXPECT_EQ(viewCount(*albums->view()), views);
+    EXPECT_EQ(LauncherState::shared().launcherBlur, first[0]->subviews()[0]);
 }
 
-TEST_F(AlbumsHost, TheNewestLauncherFollowsTheAppearance)
+TEST_F(AlbumsHost, TheLauncherFollowsTheAppearanceAfterEveryReturn)
 {
     UIScreen::mainScreen()->setDeviceUserInterfaceStyle(UIUserInterfaceStyle::dark);
     becomeProcess(photosPath, "com.apple.mobileslideshow");
     setSwitch(true);
     TavikLoad();
     launchPhotosUI();
-    tabs->setSelectedIndex(0);
-    settle();
-    tabs->setSelectedIndex(1);
-    settle();
+    for (int i = 0; i < 3; ++i) {
+        tabs->setSelectedIndex(0);
+        settle();
+        tabs->setSelectedIndex(1);
+        settle();
+    }
     auto found = launchers(*albums);
-    ASSERT_EQ(found.size(), 2u);
+    ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(blurStyle(found[0]), 16);
-    EXPECT_EQ(blurStyle(found[1]), 16);
 
     int before = albums->ownTraitChangeCalls;
     UIScreen::mainScreen()->setDeviceUserInterfaceStyle(UIUserInterfaceStyle::light);
     settle();
     EXPECT_GT(albums->ownTraitChangeCalls, before) << "the previous implementation ran";
-    EXPECT_EQ(blurStyle(found[1]), 11);
-    EXPECT_EQ(blurStyle(found[0]), 16) << "only the newest launcher is restyled";
+    EXPECT_EQ(blurStyle(found[0]), 11);
+    UIScreen::mainScreen()->setDeviceUserInterfaceStyle(UIUserInterfaceStyle::dark);
+    settle();
+    EXPECT_EQ(blurStyle(found[0]), 16);
 }
 
 TEST_F(AlbumsHost, ATraitChangeBeforeAnyLauncherChangesNothing)
