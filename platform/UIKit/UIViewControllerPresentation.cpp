@@ -6,6 +6,7 @@
 #include <UIKit/UIPresentationController.h>
 #include <UIKit/UIWindow.h>
 #include <UIKit/private/UIKitLog.h>
+#include <UIKit/private/UISheetDismissal.h>
 
 namespace {
 
@@ -96,6 +97,7 @@ struct UIPresentation {
         if (sheet) {
             view->layer()->setCornerRadius(kSheetCornerRadius);
             view->setClipsToBounds(true);
+            UISheetDismissal::install(*view);
         }
         window->addSubview(view);
         bool covers = coversPresenter(*presented);

@@ -1,0 +1,127 @@
+// What the pickers cost at the default profile's scale 3:
+//  - choosing an emoji: rendering it at a 1024-point font (goal: under 100 ms, under 64 MB
+//    peak; the counters give the image's bytes and the process's peak resident growth);
+//  - scrolling the emoji sheet: one frame (a scroll step, the layout that brings cells in and
+//    out, the render of the whole window) within a 120 Hz frame, 8.3 ms, with the cells alive
+//    bounded by what fits on screen plus one line.
+#include <Tavik/pickers/PickerCatalogue.h>
+#include <Tavik/pickers/TKEmojiViewController.h>
+
+#include <CoreGraphics/CGImage.h>
+#include <Dispatch/Clock.h>
+#include <Dispatch/MainLoop.h>
+#include <Dispatch/Testing.h>
+#include <Foundation/Device.h>
+#include <UIKit/UIDeviceProfile.h>
+#include <UIKit/UIFrameLoop.h>
+#include <UIKit/UIWindow.h>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+long peakResidentKilobytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void ChooseEmoji(benchmark::State& state)
+{
+    long before = peakResidentKilobytes();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto image = TKEmojiViewController::renderEmoji("😀");
+        bytes = image->CGImage()->width() * image->CGImage()->height() * 4;
+        benchmark::DoNotOptimize(image);
+    }
+    state.counters["image_MB"] = double(bytes) / (1024 * 1024);
+    state.counters["peak_growth_MB"] = double(peakResidentKilobytes() - before) / 1024;
+}
+BENCHMARK(ChooseEmoji)->Unit(benchmark::kMillisecond);
+
+struct EmojiSheet {
+    std::string root;
+    Ref<UIWindow> window;
+    Ref<TKEmojiViewController> picker;
+};
+
+EmojiSheet*& sheetSlot()
+{
+    static EmojiSheet* sheet = nullptr;
+    return sheet;
+}
+
+EmojiSheet& emojiSheet()
+{
+    EmojiSheet*& sheet = sheetSlot();
+    if (sheet)
+        return *sheet;
+    sheet = new EmojiSheet;
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavik-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        std::abort();
+    sheet->root = pattern;
+    Device::setRoot(pattern);
+    auto assets = std::filesystem::path(pattern + PickerCatalogue::assetsFolder);
+    std::filesystem::create_directories(assets);
+    std::filesystem::copy(TAVIK_STAGED_ASSETS, assets, std::filesystem::copy_options::recursive);
+
+    UIDeviceProfile::setCurrent("iphone-14");
+    sheet->window = make<UIWindow>();
+    auto root = make<UIViewController>();
+    sheet->window->setRootViewController(root);
+    sheet->window->makeKeyAndVisible();
+    sheet->picker = make<TKEmojiViewController>();
+    root->presentViewController(sheet->picker, false);
+    Clock::advance(0.5);
+    Dispatch::runUntilIdle();
+    sheet->window->layoutIfNeeded();
+    return *sheet;
+}
+
+void ScrollEmojiSheetFrame(benchmark::State& state)
+{
+    auto& sheet = emojiSheet();
+    auto& grid = *sheet.picker->collectionView;
+    CGFloat step = 30; // points per frame: a brisk flick at 120 Hz is 3600 points per second
+    CGFloat offset = 0;
+    size_t mostAlive = 0;
+    for (auto _ : state) {
+        offset += step;
+        if (offset > grid.maximumContentOffset().y)
+            offset = 0;
+        grid.setContentOffset({ 0, offset });
+        sheet.window->layoutIfNeeded();
+        auto image = UIWindowRenderImage(*sheet.window, 3);
+        benchmark::DoNotOptimize(image);
+        mostAlive = std::max(mostAlive, grid.visibleCells().size());
+    }
+    state.counters["cells_made"] = double(grid.createdViewCount());
+    state.counters["most_cells_on_screen"] = double(mostAlive);
+    state.counters["cells_per_line"] = 8;
+}
+BENCHMARK(ScrollEmojiSheetFrame)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Clock::setManual(true);
+    (void)MainLoop::shared();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (EmojiSheet* sheet = sheetSlot()) {
+        sheet->picker.reset();
+        sheet->window.reset();
+        std::filesystem::remove_all(sheet->root);
+    }
+    return 0;
+}
