@@ -87,7 +87,6 @@ UITextView::UITextView(CGRect frame)
     , m_textColor(UIColor::labelColor())
 {
     setOpaque(false);
-    setBackgroundColor(UIColor::systemBackgroundColor());
     layer()->setNeedsDisplayOnBoundsChange(true);
 }
 

@@ -19,7 +19,8 @@
 //    the given width and answers the height the text needs at that width (one line of the
 //    font for empty text). With scrolling disabled, intrinsicContentSize is the unwrapped
 //    text's size with the insets; with scrolling enabled it has no intrinsic size.
-//  - Defaults: system font of 12 points, labelColor, natural alignment, editable, selectable,
+//  - Defaults: no background (the text floats over what is behind it), system font of 12
+//    points, labelColor, natural alignment, editable, selectable,
 //    scrolling enabled, autocorrection type default (0). Autocorrection never rewrites text
 //    here: the type is kept for the keyboard's traits only.
 //
