@@ -1,15 +1,15 @@
 #include "AlbumsGridView.h"
 
+#include <Photos/PHImageManager.h>
 #include <UIKit/UIFont.h>
 #include <UIKit/UIImage.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UILabel.h>
+#include <UIKit/UIScreen.h>
 
 #include <algorithm>
 
 namespace {
-
-const char* const albumNames[] = { "Recents", "Favorites", "Videos", "Screenshots" };
 
 constexpr CGFloat margin = 20;
 constexpr CGFloat gap = 16;
@@ -25,39 +25,63 @@ AlbumsGridView::AlbumsGridView()
     m_title->setText("Albums");
     m_title->setFont(UIFont::boldSystemFontOfSize(34));
     addSubview(m_title);
-
-    for (const char* albumName : albumNames) {
-        Tile tile;
-        tile.cover = make<UIView>();
-        tile.cover->setBackgroundColor(UIColor::secondarySystemBackgroundColor());
-        tile.cover->layer()->setCornerRadius(8);
-        tile.cover->setClipsToBounds(true);
-        tile.image = make<UIImageView>();
-        tile.image->setContentMode(UIViewContentMode::scaleAspectFill);
-        tile.cover->addSubview(tile.image);
-        tile.name = make<UILabel>();
-        tile.name->setText(albumName);
-        tile.name->setFont(UIFont::systemFontOfSize(15));
-        tile.count = make<UILabel>();
-        tile.count->setText("0");
-        tile.count->setFont(UIFont::systemFontOfSize(15));
-        tile.count->setTextColor(UIColor::secondaryLabelColor());
-        addSubview(tile.cover);
-        addSubview(tile.name);
-        addSubview(tile.count);
-        m_tiles.push_back(std::move(tile));
-    }
 }
 
-void AlbumsGridView::showAlbums(const PhotoLibrarySummary& summary)
+AlbumsGridView::Tile AlbumsGridView::makeTile(const std::string& name)
 {
-    m_tiles[0].count->setText(std::to_string(summary.itemCount));
-    m_tiles[2].count->setText(std::to_string(summary.videoCount));
-    if (summary.newestPhoto != m_shownCover) {
-        m_shownCover = summary.newestPhoto;
-        // A cover that cannot be read leaves the grey square.
-        m_tiles[0].image->setImage(summary.newestPhoto ? UIImage::imageWithContentsOfFile(*summary.newestPhoto) : nullptr);
+    Tile tile;
+    tile.cover = make<UIView>();
+    tile.cover->setBackgroundColor(UIColor::secondarySystemBackgroundColor());
+    tile.cover->layer()->setCornerRadius(8);
+    tile.cover->setClipsToBounds(true);
+    tile.image = make<UIImageView>();
+    tile.image->setContentMode(UIViewContentMode::scaleAspectFill);
+    tile.cover->addSubview(tile.image);
+    tile.name = make<UILabel>();
+    tile.name->setText(name);
+    tile.name->setFont(UIFont::systemFontOfSize(15));
+    tile.count = make<UILabel>();
+    tile.count->setFont(UIFont::systemFontOfSize(15));
+    tile.count->setTextColor(UIColor::secondaryLabelColor());
+    addSubview(tile.cover);
+    addSubview(tile.name);
+    addSubview(tile.count);
+    return tile;
+}
+
+void AlbumsGridView::showAlbums(const std::vector<AlbumSummary>& albums)
+{
+    while (m_tiles.size() < albums.size())
+        m_tiles.push_back(makeTile(albums[m_tiles.size()].title));
+    for (std::size_t i = 0; i < albums.size(); ++i) {
+        m_tiles[i].name->setText(albums[i].title);
+        m_tiles[i].count->setText(std::to_string(albums[i].count));
+        showCover(m_tiles[i], albums[i].keyAsset);
     }
+    setNeedsLayout();
+}
+
+void AlbumsGridView::showCover(Tile& tile, const Ref<PHAsset>& asset)
+{
+    std::string identifier = asset ? asset->localIdentifier() : std::string();
+    if (identifier == tile.coverIdentifier)
+        return;
+    auto manager = PHImageManager::defaultManager();
+    manager->cancelImageRequest(tile.request);
+    tile.request = PHInvalidImageRequestID;
+    tile.coverIdentifier = identifier;
+    tile.image->setImage(nullptr);
+    if (!asset)
+        return;
+    // The tile's side at the screen's scale; before the first layout, the side on this screen.
+    CGFloat side = std::max<CGFloat>(tile.cover->bounds().size.width, (UIScreen::mainScreen()->bounds().size.width - 2 * margin - gap) / 2);
+    CGFloat pixels = side * UIScreen::mainScreen()->scale();
+    Weak<UIImageView> view = tile.image;
+    tile.request = manager->requestImageForAsset(asset, CGSizeMake(pixels, pixels), PHImageContentMode::aspectFill, nullptr,
+        [view](const Ref<UIImage>& image, const PlistDictionary&) {
+            if (auto imageView = view.lock(); imageView && image)
+                imageView->setImage(image);
+        });
 }
 
 void AlbumsGridView::layoutSubviews()

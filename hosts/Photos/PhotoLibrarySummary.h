@@ -1,16 +1,16 @@
 #pragma once
-// What the Albums screen shows of the photo library: how many items, how many of them videos,
-// and the newest photo's file (a device path). Read from the library's index directly; an
-// unreadable or empty library is an empty summary.
-#include <optional>
+// What the Albums screen shows of the photo library: its smart albums (Recents, Favorites,
+// Videos, Screenshots) with their counts and the asset each shows as its cover, read through the
+// Photos framework. An unreadable library gives albums with no items. Any thread.
+#include <Photos/PHAsset.h>
+
 #include <string>
+#include <vector>
 
-struct PhotoLibrarySummary {
-    int itemCount = 0;
-    int videoCount = 0;
-    std::optional<std::string> newestPhoto;
-
-    static PhotoLibrarySummary read();
-    // From the library listing's JSON text (Photos/PhotoLibraryListing.h).
-    static PhotoLibrarySummary fromListing(const std::string& json);
+struct AlbumSummary {
+    std::string title;
+    std::size_t count = 0;
+    Ref<PHAsset> keyAsset; // null for an empty album
 };
+
+std::vector<AlbumSummary> readAlbumSummaries();

@@ -1,5 +1,8 @@
 #include "PhotosApp.h"
 
+#include "AssetViewerController.h"
+#include "LibraryGridCell.h"
+#include "LibraryGridViewController.h"
 #include "PUAlbumsGadgetViewController.h"
 
 #include <common/TitledPageController.h>
@@ -36,6 +39,9 @@ const std::vector<std::string>& PhotosApp::tabNames()
 void PhotosApp::registerClasses()
 {
     (void)PUAlbumsGadgetViewController::classObject();
+    (void)LibraryGridViewController::classObject();
+    (void)LibraryGridCell::classObject();
+    (void)AssetViewerController::classObject();
 }
 
 long PhotosApp::rememberedTab() const
@@ -63,7 +69,7 @@ Ref<UIWindow> PhotosApp::buildInterface()
 {
     m_tabs = make<UITabBarController>();
     m_tabs->setViewControllers({
-        make<TitledPageController>("Library", std::vector<std::string> { "All Photos" }),
+        make<LibraryGridViewController>(),
         make<TitledPageController>("For You", std::vector<std::string> { "Memories and suggestions appear here." }),
         make<PUAlbumsGadgetViewController>(),
         make<TitledPageController>("Search", std::vector<std::string> { "Search your photos" }),

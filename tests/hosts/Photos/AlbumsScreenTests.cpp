@@ -1,5 +1,4 @@
 #include <PUAlbumsGadgetViewController.h>
-#include <PhotoLibrarySummary.h>
 
 #include <ObjC/runtime.h>
 
@@ -38,25 +37,6 @@ TEST(AlbumsScreenTests, TheControllerOwnsItsLifecycleEntriesSoAHookSwapsThem)
     auto plain = make<UIViewController>();
     UIViewController::sendViewWillAppear(plain.get(), false);
     EXPECT_EQ(hookedCalls, 1);
-}
-
-TEST(AlbumsScreenTests, TheSummaryCountsItemsAndPicksTheNewestPhoto)
-{
-    auto summary = PhotoLibrarySummary::fromListing(R"([
-        {"kind": "image", "file": "/var/mobile/Media/DCIM/100APPLE/IMG_0001.JPG"},
-        {"kind": "video", "file": "/var/mobile/Media/DCIM/100APPLE/IMG_0002.MOV"},
-        {"kind": "image", "file": "/var/mobile/Media/DCIM/100APPLE/IMG_0003.JPG"},
-        {"kind": "video", "file": "/var/mobile/Media/DCIM/100APPLE/IMG_0004.MOV"}])");
-    EXPECT_EQ(summary.itemCount, 4);
-    EXPECT_EQ(summary.videoCount, 2);
-    EXPECT_EQ(summary.newestPhoto, "/var/mobile/Media/DCIM/100APPLE/IMG_0003.JPG");
-
-    for (const char* empty : { "[]", "not json", "{}" }) {
-        SCOPED_TRACE(empty);
-        auto none = PhotoLibrarySummary::fromListing(empty);
-        EXPECT_EQ(none.itemCount, 0);
-        EXPECT_FALSE(none.newestPhoto);
-    }
 }
 
 } // namespace
