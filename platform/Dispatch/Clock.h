@@ -16,7 +16,10 @@ void setManual(bool manual);
 // on the way (timers, delayed main-queue blocks, animation completions) and running it with
 // now() equal to its deadline, in deadline order, ties in the order they were scheduled. Work a
 // fired item schedules inside the window runs too. Main-queue blocks posted meanwhile are
-// drained at every stop. On the real clock it runs the main loop for that long.
+// drained at every stop, and time does not move on while work handed to a serial or the global
+// queue is still running: each stop waits until every queue is quiescent (idle, or suspended
+// with nothing running), so the same script gives the same result however fast the threads
+// are. On the real clock it runs the main loop for that long and waits for nobody.
 void advance(double seconds);
 
 } // namespace Clock

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <memory>
@@ -19,6 +20,10 @@
 #include <vector>
 
 namespace {
+
+// How long one step of the manual clock waits for busy queues before it gives up and moves on
+// (a block that never ends would otherwise stop time for good).
+constexpr double kSettleWatchdogSeconds = 30.0;
 
 // Timers are ordered by deadline, then by id; ids grow with every schedule(), so equal deadlines
 // keep the order in which they were scheduled.
@@ -262,14 +267,18 @@ void MainLoop::advanceTo(double until)
         return;
     }
 
-    // Each stop: time jumps to the deadline, then iterations run until nothing is posted and
-    // nothing is due, so blocks posted by what fired see the same now().
-    auto settle = [this] {
-        do
-            runOnce(false);
-        while (!isIdle());
+    // Time stands still until the work of this moment is done: iterations run until nothing is
+    // posted or due and every background queue has finished what it was given, so blocks posted
+    // by what fired, and the work they hand to other threads, all see the same now(). Only then
+    // does time jump to the next deadline (which that work may have moved earlier).
+    auto settle = [] {
+        std::string busy;
+        if (!Dispatch::detail::settle(kSettleWatchdogSeconds, &busy))
+            std::fprintf(stderr, "Dispatch: the manual clock moves on while %s is still busy after %g s of real time\n",
+                busy.c_str(), kSettleWatchdogSeconds);
     };
     for (;;) {
+        settle();
         std::optional<double> next;
         {
             std::lock_guard guard(m_state->lock);
@@ -278,8 +287,9 @@ void MainLoop::advanceTo(double until)
         if (!next || *next > until)
             break;
         Clock::detail::setManualNow(*next);
+    }
+    if (Clock::now() < until) {
+        Clock::detail::setManualNow(until);
         settle();
     }
-    Clock::detail::setManualNow(until);
-    settle();
 }

@@ -50,8 +50,9 @@ public:
     // True when no block is posted and no timer is due now.
     bool isIdle() const;
 
-    // Manual clock: fires everything due up to `until`, as Clock::advance describes, then leaves
-    // now() = `until` with the main queue drained. Real clock: runs the loop until `until`.
+    // Manual clock: fires everything due up to `until`, as Clock::advance describes, waiting at
+    // each stop for the queues to be quiescent, then leaves now() = `until` with the main queue
+    // drained. Real clock: runs the loop until `until`.
     // A non-finite `until` is ignored.
     void advanceTo(double until);
 

@@ -34,6 +34,18 @@ struct SerialQueue::Core {
         return pending.empty() && !running && !closed;
     }
 
+    // Nothing can happen on this queue until someone else acts: idle, or suspended with no block
+    // running (its queued blocks wait for a resume).
+    bool isQuiescent() const
+    {
+        std::lock_guard guard(lock);
+        if (running)
+            return false;
+        if (suspendCount > 0)
+            return true;
+        return pending.empty() && !closed;
+    }
+
     static void work(std::shared_ptr<Core> core);
 };
 
@@ -182,6 +194,20 @@ bool SerialQueue::allIdle()
     for (auto* core : live.cores) {
         if (!core->isIdle())
             return false;
+    }
+    return true;
+}
+
+bool SerialQueue::allQuiescent(std::string* busy)
+{
+    auto& live = liveCores();
+    std::lock_guard guard(live.lock);
+    for (auto* core : live.cores) {
+        if (!core->isQuiescent()) {
+            if (busy)
+                *busy = core->label;
+            return false;
+        }
     }
     return true;
 }

@@ -30,6 +30,9 @@ public:
     // Every serial queue whose thread is still alive is idle. A queue whose object is gone
     // counts as busy until its thread has ended.
     static bool allIdle();
+    // Every live serial queue is idle or suspended with no block running; otherwise false, with
+    // the label of one that is busy in `busy` when given.
+    static bool allQuiescent(std::string* busy = nullptr);
     // Serial queues whose thread is still alive.
     static int liveCount();
 

@@ -63,6 +63,34 @@ bool runUntilIdle(double watchdogSeconds)
         watchdogSeconds);
 }
 
+namespace detail {
+
+bool settle(double watchdogSeconds, std::string* busy)
+{
+    std::string stillBusy = "the main queue";
+    const bool settled = runUntil(
+        [&stillBusy] {
+            const auto before = activityGeneration();
+            if (!MainLoop::shared().isIdle()) {
+                stillBusy = "the main queue";
+                return false;
+            }
+            if (!GlobalQueue::shared()->isIdle()) {
+                stillBusy = GlobalQueue::shared()->label();
+                return false;
+            }
+            if (!SerialQueue::allQuiescent(&stillBusy))
+                return false;
+            return activityGeneration() == before;
+        },
+        watchdogSeconds);
+    if (!settled && busy)
+        *busy = stillBusy;
+    return settled;
+}
+
+} // namespace detail
+
 int liveSerialQueueCount()
 {
     return SerialQueue::liveCount();

@@ -83,8 +83,8 @@ TEST_F(ClockAdvance, EndsAtTheTargetWithTheMainQueueDrained)
 {
     auto& loop = MainLoop::shared();
     std::vector<Fired> fired;
-    // A chain of posts, each posting the next: all of it runs before advance returns, at the
-    // target time, although there is no deadline in the window.
+    // A chain of posts, each posting the next: all of it runs before time moves (work that is
+    // already waiting belongs to the present), and before advance returns.
     std::function<void(int)> chain = [&](int depth) {
         fired.push_back({ "chain " + std::to_string(depth), Clock::now() - start });
         if (depth < 3)
@@ -94,8 +94,9 @@ TEST_F(ClockAdvance, EndsAtTheTargetWithTheMainQueueDrained)
 
     Clock::advance(0.25);
 
-    EXPECT_EQ(fired, (std::vector<Fired> { { "chain 1", 0.25 }, { "chain 2", 0.25 }, { "chain 3", 0.25 } }));
+    EXPECT_EQ(fired, (std::vector<Fired> { { "chain 1", 0 }, { "chain 2", 0 }, { "chain 3", 0 } }));
     EXPECT_TRUE(loop.isIdle());
+    EXPECT_DOUBLE_EQ(Clock::now(), start + 0.25);
 }
 
 TEST_F(ClockAdvance, NothingOutsideTheWindowAndBadDurationsDoNotMoveTime)
