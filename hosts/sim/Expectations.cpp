@@ -1,4 +1,5 @@
 #include "Expectations.h"
+#include "MovieExpectations.h"
 
 #include <common/CommandTable.h>
 #include <common/Script.h>
@@ -233,6 +234,8 @@ std::vector<ExpectationFailure> checkExpectations(const std::string& text, const
             problem = checkLibrary(words, context);
         else if (command.name == "file")
             problem = checkFile(words, context);
+        else if (command.name == "movie")
+            problem = checkMovie(words, context);
         else
             problem = "unknown expectation '" + command.name + "'";
         if (problem)

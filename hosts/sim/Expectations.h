@@ -10,6 +10,7 @@
 //   log FILE lacks "text"
 //   library count == N          how many items the device's photo library holds (also != < >)
 //   file FILE exists | absent
+//   movie MOVIE KEY OP NUMBER [within T]   a recorded movie's timing (MovieExpectations.h)
 //
 // JSON is the rest of the line (spaces allowed: [305, 676, 60, 60]); text that is not JSON is
 // taken as a string, so == "TavikCameraViewController" and == TavikCameraViewController agree.
@@ -34,6 +35,7 @@ struct ExpectationFailure {
 struct ExpectationContext {
     std::filesystem::path folder;              // where the scenario's files are
     std::optional<int> libraryCount;           // nothing when the library cannot be read
+    std::vector<std::filesystem::path> libraryFiles; // the library's items' files, in listing order
 };
 
 // Every failing line, in order (empty: all held). A line that cannot be read is a failure too.

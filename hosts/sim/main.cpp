@@ -140,15 +140,23 @@ int runScript(const fs::path& script, const fs::path& root, bool verbose, bool a
     return 0;
 }
 
-std::optional<int> libraryCount()
+// What the expectations know of the device's photo library: its size and its items' files.
+ExpectationContext libraryContext(const fs::path& folder)
 {
+    ExpectationContext context { folder, std::nullopt, {} };
     auto json = Photos::libraryListingJSON(nullptr);
     if (!json)
-        return std::nullopt;
+        return context;
     auto listing = JsonValue::parse(*json);
     if (!listing || !listing->asArray())
-        return std::nullopt;
-    return static_cast<int>(listing->asArray()->size());
+        return context;
+    context.libraryCount = static_cast<int>(listing->asArray()->size());
+    for (const auto& item : *listing->asArray()) {
+        const JsonValue* file = item.find("file");
+        auto host = file && file->asString() ? Device::hostPath(*file->asString()) : std::nullopt;
+        context.libraryFiles.push_back(host ? fs::path(*host) : fs::path());
+    }
+    return context;
 }
 
 int runCheck(const SimOptions& options)
@@ -179,7 +187,7 @@ int runCheck(const SimOptions& options)
     }
     int status = runScript(script, folder / "device", options.verbose, false);
     if (status == 0) {
-        auto failures = checkExpectations(*expectations, { folder, libraryCount() });
+        auto failures = checkExpectations(*expectations, libraryContext(folder));
         for (const auto& failure : failures)
             std::fprintf(stderr, "%s:%d: %s\n", expectFile.c_str(), failure.line, failure.message.c_str());
         status = failures.empty() ? 0 : 1;

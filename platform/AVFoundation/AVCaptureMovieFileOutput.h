@@ -6,10 +6,11 @@
 // sensor gave them.
 //
 // Timing: a recording holds the frames whose time lies in [start, stop) - the call times of
-// startRecording and stopRecording on the process clock - and sound for exactly as long.
+// startRecording and stopRecording on the process clock - and sound for exactly as long: its
+// first frame is at 0, video and audio start together and end within a frame of each other.
 // Frames are encoded on the recording's own thread as the clock reaches them; on the manual
-// clock the main thread waits for the encoder when it falls a few frames behind, so nothing is
-// lost; on the real clock a frame the encoder has no room for is dropped.
+// clock the main thread waits for the encoder when it falls behind, so nothing is lost; on the
+// real clock a frame is dropped only when the encoder is a whole second behind.
 //
 // isRecording is true from startRecording until stopRecording (or the session stopping, or a
 // failure). stopRecording returns at once; the recording finishes and flushes its file on its
@@ -17,7 +18,7 @@
 // error: runs on a thread of the global queue - with an error when the recording failed: the
 // file could not be created (a folder that does not exist or is not writable, a path outside the
 // device), the disk filled up (fault "disk-full", AVErrorDiskFull), or there was nothing to
-// record (no camera input). A partial file may remain; its fate is the caller's. Starting while
+// record (no camera input, or fewer than two frames: AVErrorNoDataCaptured). A partial file may remain; its fate is the caller's. Starting while
 // a recording runs is refused: the new one finishes at once with AVErrorOperationNotAllowed.
 // captureOutput:didStartRecordingToOutputFileAtURL:fromConnections: runs on a global-queue thread
 // once the file is open.

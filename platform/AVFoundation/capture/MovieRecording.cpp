@@ -13,8 +13,12 @@
 namespace {
 
 // Frames the encoder may fall behind before the clock waits for it (manual) or frames are
-// dropped (real).
-constexpr int maxPending = 4;
+// dropped (real). A pending frame is only its number - the picture is made when it is encoded -
+// so a second of backlog costs no memory and rides out a busy moment of the machine.
+constexpr int maxPending = 30;
+
+// A recording needs this many frames to be a movie: one frame is a still, not a recording.
+constexpr long minimumFrames = 2;
 
 long firstIndexAtOrAfter(const CaptureSessionState& session, double time)
 {
@@ -74,10 +78,10 @@ std::shared_ptr<MovieRecording> MovieRecording::start(Setup setup)
         return recording;
     }
     recording->m_writer = std::move(writer.value());
-    // A frame due exactly at the start belongs to the recording, even when its tick ran just
-    // before the start call.
-    if (const long current = s.session.frameIndexAt(s.startTime); current >= recording->m_startIndex)
-        recording->m_held = current;
+    // Frames from the start on belong to the recording, including one due exactly at the start
+    // whose tick ran just before the start call. Frames that fell due while the file was being
+    // opened are taken from here as well, so nothing is lost to the opening.
+    recording->m_next = recording->m_startIndex;
     if (microphoneAllowed)
         recording->m_microphone = std::make_unique<SyntheticMicrophone>(settings.audioSampleRate, s.session.microphone->microphoneFrequency());
     // The delegate hears of the start once the file is open, on a platform thread.
@@ -112,11 +116,17 @@ Ref<NSError> MovieRecording::errorFor(const MediaError& error) const
 void MovieRecording::tick(long index)
 {
     std::lock_guard guard(m_tickLock);
-    if (m_stopped || index < m_startIndex)
+    if (m_stopped)
         return;
-    if (m_held && *m_held < index)
-        submit(*m_held);
-    m_held = index;
+    // The tick of frame `index` shows every earlier frame is inside: a late tick on the real
+    // clock hands over the frames it stands for, not only its own.
+    submitUpTo(index);
+}
+
+void MovieRecording::submitUpTo(long end)
+{
+    for (; m_next < end; ++m_next)
+        submit(m_next);
 }
 
 void MovieRecording::submit(long index)
@@ -154,19 +164,26 @@ void MovieRecording::encode(long index)
         m_diskFull = true;
         m_writer->injectWriteFailure();
     }
-    const double at = static_cast<double>(index - m_startIndex) / m_frameRate;
+    // The movie's time 0 is its first frame: a camera that delivers nothing at first (a webcam
+    // warming up) starts the movie late rather than with a hole.
+    if (!m_firstIndex)
+        m_firstIndex = index;
+    const double at = static_cast<double>(index - *m_firstIndex) / m_frameRate;
     MediaStatus status = m_writer->appendVideoFrame(*frame, at);
     if (status && m_microphone) {
-        // Sound runs with the pictures: the span of this frame, from the last frame written.
-        const double from = static_cast<double>(m_framesWritten) / m_frameRate;
-        const auto samples = m_microphone->samples(from, at + 1.0 / m_frameRate - from);
+        // Sound runs with the pictures, without a gap: from the end of what is written to the
+        // end of this frame.
+        const double from = m_soundEnd;
+        const double to = at + 1.0 / m_frameRate;
+        const auto samples = m_microphone->samples(session.frameTime(*m_firstIndex) + from, to - from);
         status = m_writer->appendAudio(samples.data(), samples.size(), from);
+        m_soundEnd = to;
     }
     if (!status) {
         fail(errorFor(status.error()));
         return;
     }
-    m_framesWritten = index - m_startIndex + 1;
+    ++m_framesWritten;
 }
 
 void MovieRecording::stop(double stopTime)
@@ -175,10 +192,7 @@ void MovieRecording::stop(double stopTime)
     if (m_stopped)
         return;
     m_stopped = true;
-    const long stopIndex = firstIndexAtOrAfter(m_setup.session, stopTime);
-    if (m_held && *m_held < stopIndex)
-        submit(*m_held);
-    m_held.reset();
+    submitUpTo(firstIndexAtOrAfter(m_setup.session, stopTime));
     m_queue->async([self = shared_from_this()] { self->finish(); });
 }
 
@@ -187,6 +201,8 @@ void MovieRecording::finish()
     if (m_writer) {
         if (!failed() && m_framesWritten == 0)
             fail(recordingError(AVErrorNoDataCaptured, "The recording ended before its first frame."));
+        else if (!failed() && m_framesWritten < minimumFrames)
+            fail(recordingError(AVErrorNoDataCaptured, "The recording was too short to hold a movie."));
         MediaStatus status = m_writer->finish();
         if (!status)
             fail(errorFor(status.error()));

@@ -2,10 +2,13 @@
 // Internal: one recording of the movie-file output, from the file's creation to the delegate's
 // finish callback. See AVCaptureMovieFileOutput.h for what it records and when.
 //
-// Frame k of the session belongs to the recording when start <= time(k) < stop. A tick hands
-// over the frame it brings only when the next tick (or the stop) shows the frame is inside, so a
-// tick that falls exactly on the stop time - which runs before the stop call at that time - is
-// not recorded. Frames are drawn and encoded on the recording's serial queue, in order.
+// Frame k of the session belongs to the recording when start <= time(k) < stop. A tick of frame
+// k hands over every frame before k not yet handed over: a frame is known to be inside only once
+// a later tick (or the stop) shows it, so a tick that falls exactly on the stop time - which runs
+// before the stop call at that time - is not recorded, and a late tick on the real clock loses
+// no frame. Frames are drawn and encoded on the recording's serial queue, in order; the movie's
+// time 0 is its first frame, and its sound covers exactly the time of its frames. A recording of
+// fewer than two frames ends with AVErrorNoDataCaptured.
 #include <AVFoundation/AVCaptureMovieFileOutput.h>
 #include <AVFoundation/AVCaptureSession.h>
 #include <AVFoundation/media/MovieWriter.h>
@@ -44,6 +47,7 @@ public:
 private:
     explicit MovieRecording(Setup setup);
     void submit(long index);
+    void submitUpTo(long end); // under m_tickLock
     void encode(long index);
     void finish();
     void fail(Ref<NSError> error);
@@ -56,7 +60,7 @@ private:
 
     // The tick side (main thread; the stop may come from any thread).
     std::mutex m_tickLock;
-    std::optional<long> m_held;
+    long m_next = 0; // the first frame not yet handed to the encoder
     bool m_stopped = false;
 
     // Recording-queue side.
@@ -64,6 +68,8 @@ private:
     std::unique_ptr<FrameSource> m_source;
     std::unique_ptr<SyntheticMicrophone> m_microphone;
     long m_framesWritten = 0;
+    std::optional<long> m_firstIndex; // the session frame that is the movie's first
+    double m_soundEnd = 0;            // movie time up to which sound is written
 
     mutable std::mutex m_lock; // guards the fields below
     std::condition_variable m_room;

@@ -194,6 +194,21 @@ MediaResult<MovieSource::Item> MovieSource::read(AVFrame* frame, AVPacket* audio
     }
 }
 
+MediaResult<bool> MovieSource::nextPacket(AVPacket& packet)
+{
+    armDeadline();
+    for (;;) {
+        av_packet_unref(&packet);
+        const int ret = av_read_frame(m_format, &packet);
+        if (ret == AVERROR_EXIT)
+            return MediaError { MediaErrorCode::Timeout, "reading the movie took too long" };
+        if (ret < 0)
+            return false;
+        if ((m_video && packet.stream_index == m_video->index) || (m_audio && packet.stream_index == m_audio->index))
+            return true;
+    }
+}
+
 MediaStatus MovieSource::seek(double seconds)
 {
     armDeadline();

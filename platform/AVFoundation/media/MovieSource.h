@@ -28,6 +28,9 @@ public:
     // when given; in the audio stream's time base). A null `frame` skips the video without
     // decoding it. Damaged packets are skipped; a truncated file simply ends early.
     MediaResult<Item> read(AVFrame* frame, AVPacket* audio);
+    // The next packet of the first video or audio track, undecoded (in its stream's time base),
+    // for looking at the file's timing; false at the end. Not to be mixed with read().
+    MediaResult<bool> nextPacket(AVPacket& packet);
     // Positions reading at the video keyframe at or before `seconds` (the audio follows the file).
     MediaStatus seek(double seconds);
 

@@ -6,7 +6,12 @@
 #include <AVFoundation/AVAsset.h>
 #include <AVFoundation/AVError.h>
 #include <AVFoundation/media/MediaTransform.h>
+#include <AVFoundation/media/MovieReader.h>
+#include <AVFoundation/media/MovieTimeline.h>
 #include <Dispatch/Clock.h>
+#include <Dispatch/DispatchQueue.h>
+
+#include <functional>
 
 namespace {
 
@@ -37,7 +42,28 @@ class RecordingTest : public avtest::CaptureTest {
 protected:
     Ref<NSURL> url(const char* name = "clip.mov") { return NSURL::fileURLWithPath(std::string("/var/mobile/Movies/") + name); }
     std::shared_ptr<Delegate> delegate = std::make_shared<Delegate>();
+
+    MovieTimeline timeline(const char* name = "clip.mov")
+    {
+        auto read = readMovieTimeline(host(std::string("/var/mobile/Movies/") + name).string());
+        EXPECT_TRUE(read.ok()) << (read.ok() ? "" : read.error().description());
+        return read.ok() ? read.value() : MovieTimeline {};
+    }
 };
+
+// What every complete recording of `seconds` looks like: a frame every 1/30 s from 0 without a
+// hole, sound from 0 that ends with the pictures.
+void expectComplete(const MovieTimeline& movie, double seconds)
+{
+    const double frame = 1.0 / 30;
+    EXPECT_NEAR(static_cast<double>(movie.videoFrameTimes.size()), seconds * 30, 1.0);
+    ASSERT_TRUE(movie.videoStart());
+    EXPECT_NEAR(*movie.videoStart(), 0, 1e-6) << "the first frame is at 0";
+    EXPECT_LE(movie.longestVideoGap(), frame + 1e-3) << "a hole in the video";
+    ASSERT_TRUE(movie.audioStart && movie.audioEnd);
+    EXPECT_NEAR(*movie.audioStart, *movie.videoStart(), 1e-3) << "video and audio start together";
+    EXPECT_NEAR(*movie.audioEnd, *movie.videoEnd(), frame) << "video and audio end together";
+}
 
 TEST_F(RecordingTest, RecordsTheFramesBetweenStartAndStop)
 {
@@ -157,6 +183,92 @@ TEST_F(RecordingTest, FailuresEndWithAnError)
         }
         TearDown();
     }
+}
+
+TEST_F(RecordingTest, StartedFromASessionQueueTheRecordingIsCompleteAndTheSameEveryTime)
+{
+    // As the camera screen does it: the start runs on a serial queue while the main thread moves
+    // the clock on, and the file takes real time to open.
+    configure(AVCaptureSessionPresetMedium);
+    session->startRunning();
+    auto sessionQueue = DispatchQueue::make("session queue");
+    std::vector<double> first;
+    for (const char* name : { "one.mov", "two.mov" }) {
+        SCOPED_TRACE(name);
+        auto done = std::make_shared<Delegate>();
+        Clock::advance(0.31); // the next start falls between two frames
+        sessionQueue->async([this, name, done] { movie->startRecordingToOutputFileURL(url(name), done); });
+        Clock::advance(2.0);
+        movie->stopRecording();
+        ASSERT_TRUE(done->finished.wait());
+        ASSERT_FALSE(done->finished.value().error);
+
+        const MovieTimeline recorded = timeline(name);
+        expectComplete(recorded, 2.0);
+        EXPECT_EQ(recorded.videoFrameTimes.size(), 60u);
+
+        // The same frames at the same times, however the threads ran: the clock stood still
+        // while the file opened.
+        if (first.empty())
+            first = recorded.videoFrameTimes;
+        else
+            EXPECT_EQ(recorded.videoFrameTimes, first);
+    }
+}
+
+TEST_F(RecordingTest, TooShortARecordingGivesNoMovie)
+{
+    struct Case {
+        const char* what;
+        double seconds;
+        long code; // 0: a movie
+        std::size_t frames;
+    } cases[] = {
+        { "stopped at once", 0, AVErrorNoDataCaptured, 0 },
+        { "one frame", 1.0 / 30, AVErrorNoDataCaptured, 0 },
+        { "two frames", 2.0 / 30, 0, 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        delegate = std::make_shared<Delegate>();
+        configure(AVCaptureSessionPresetLow);
+        session->startRunning();
+        Clock::advance(0.01); // between two frames
+        movie->startRecordingToOutputFileURL(url(), delegate);
+        Clock::advance(c.seconds);
+        movie->stopRecording();
+        ASSERT_TRUE(delegate->finished.wait());
+        const Ref<NSError> error = delegate->finished.value().error;
+        if (c.code) {
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code(), c.code);
+        } else {
+            ASSERT_FALSE(error) << error->localizedDescription();
+            EXPECT_EQ(timeline().videoFrameTimes.size(), c.frames);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(RecordingTest, OnTheRealClockTheRecordingIsCompleteToo)
+{
+    configure(AVCaptureSessionPresetLow);
+    struct RealClock {
+        RealClock() { Clock::setManual(false); }
+        ~RealClock() { Clock::setManual(true); }
+    } real;
+    session->startRunning();
+    Clock::advance(0.05);
+    const double began = Clock::now();
+    movie->startRecordingToOutputFileURL(url(), delegate);
+    Clock::advance(0.4);
+    const double seconds = Clock::now() - began;
+    movie->stopRecording();
+    ASSERT_TRUE(delegate->finished.wait());
+    session->stopRunning();
+    ASSERT_FALSE(delegate->finished.value().error);
+    expectComplete(timeline(), seconds);
 }
 
 } // namespace
