@@ -59,7 +59,7 @@ void AssetViewerController::viewDidLoad()
     view()->addSubview(m_playerView);
 
     m_playButton = UIButton::buttonWithType(UIButtonType::system);
-    m_playButton->setImage(UIImage::systemImageNamed("play.circle.fill"), UIControlStateNormal);
+    m_playButton->setImage(UIImage::systemImageNamed("play.circle.fill", UIImageSymbolConfiguration::configurationWithPointSize(64)), UIControlStateNormal);
     m_playButton->setTintColor(UIColor::whiteColor());
     m_playButton->addTarget(ref(this), sel_registerName("playAgain"), UIControlEventTouchUpInside);
     m_playButton->setHidden(true);

@@ -30,6 +30,8 @@ constexpr GlyphSymbol glyphSymbols[] = {
     { "arrow.triangle.2.circlepath.camera.fill", 0xEA38, false }, // flip_camera_ios
     { "timer", 0xE01B, false },                                   // av_timer
     { "stopwatch", 0xE425, false },                               // timer
+    { "play.fill", 0xE037, false },                               // play_arrow
+    { "play.circle.fill", 0xE038, false },                        // play_circle_filled
     { "clock.fill", 0xE8B5, false },                              // schedule
     { "questionmark", 0xEB8B, false },                            // question_mark
     { "questionmark.circle", 0xE8FD, false },                     // help_outline

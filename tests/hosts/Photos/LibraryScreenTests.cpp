@@ -141,6 +141,7 @@ TEST_F(LibraryScreen, AVideoPlaysAndStopsAtItsEndWithAPlayButton)
     advance(2.5);
     EXPECT_EQ(viewer->player()->rate(), 0);
     EXPECT_FALSE(viewer->playButton()->isHidden()) << "stopped at its end";
+    ASSERT_TRUE(viewer->playButton()->imageForState(UIControlStateNormal)) << "the button shows its symbol";
 
     CGRect button = viewer->playButton()->convertRectToView(viewer->playButton()->bounds(), nullptr);
     UITouchSynthesis::tap({ CGRectGetMidX(button), CGRectGetMidY(button) });
