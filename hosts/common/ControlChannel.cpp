@@ -76,6 +76,19 @@ bool ControlChannel::writeLine(const std::string& line)
     return true;
 }
 
+bool ControlChannel::peerClosed() const
+{
+    if (m_fd < 0)
+        return true;
+    pollfd watch { m_fd, static_cast<short>(POLLIN | POLLRDHUP), 0 };
+    if (::poll(&watch, 1, 0) <= 0)
+        return false;
+    if (watch.revents & (POLLHUP | POLLRDHUP | POLLERR | POLLNVAL))
+        return true;
+    char byte;
+    return ::recv(m_fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
+}
+
 ControlReply ControlReply::parse(const std::string& line)
 {
     if (line == "ok" || line == "ready")

@@ -9,6 +9,10 @@
 // out) the host sends "ready" once, or "error <message>" and exits. A host whose pipe closes
 // ends itself. Command words are written with ScriptCommand::text(), so the host tokenises
 // them with the script rules.
+//
+// A host in a window (--window) has the pipe too, but only watches it: when it closes the
+// driver is gone and the host ends. It may write "open APP" (photos, settings, springboard)
+// just before it ends, and the driver then opens that app in its place.
 #include <optional>
 #include <string>
 
@@ -25,6 +29,8 @@ public:
     bool timedOut() const { return m_timedOut; }
     // False when the other side is gone.
     bool writeLine(const std::string& line);
+    // Without blocking: whether the other side has closed its end (unread lines aside).
+    bool peerClosed() const;
     int fd() const { return m_fd; }
     void close();
 

@@ -1,8 +1,11 @@
 // The commands that act on the device around the app rather than on its screen: injected
-// faults, the accelerometer, and choosing from what UIKit shows (menus, alerts, sheets).
+// faults, the accelerometer, choosing from what UIKit shows (menus, alerts, sheets), and a
+// crash on request, to see how the simulator reports one.
 #include "HostApp.h"
 
 #include <CoreMotion/ScriptedAccelerometer.h>
+
+#include <csignal>
 #include <Foundation/Faults.h>
 #include <UIKit/UIKitAutomation.h>
 #include <UIKit/UIPresentationController.h>
@@ -51,6 +54,15 @@ void addDeviceHostCommands(HostCommandTable& table)
             return CommandResult::failure("alert: no alert button titled '" + args[0] + "' is on screen");
         settleMainLoop();
         return CommandResult::success();
+    });
+
+    table.add("crash", "crash segv|abort", 1, 1, [](HostContext&, const Args& args) {
+        if (args[0] != "segv" && args[0] != "abort")
+            return CommandResult::failure("crash: expected segv or abort, not '" + args[0] + "'");
+        std::signal(SIGSEGV, SIG_DFL);
+        std::signal(SIGABRT, SIG_DFL);
+        std::raise(args[0] == "segv" ? SIGSEGV : SIGABRT);
+        return CommandResult::failure("crash: the app is still running");
     });
 
     table.add("swipe-down", "swipe-down", 0, 0, [](HostContext&, const Args&) {

@@ -70,7 +70,8 @@ private:
 // The commands every host answers: tab, appearance, tap, press, drag, pinch, rotate, wait,
 // type, key, screenshot, dump, log, quit.
 void addCommonHostCommands(HostCommandTable& table);
-// fault, accelerometer, menu, alert, swipe-down (DeviceCommands.cpp); part of the common set.
+// fault, accelerometer, menu, alert, swipe-down, crash (DeviceCommands.cpp); part of the
+// common set.
 void addDeviceHostCommands(HostCommandTable& table);
 
 // Lets posted work, layout and display catch up (after launch and after every command).

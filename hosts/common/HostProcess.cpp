@@ -150,7 +150,7 @@ int runHostApp(HostApp& app, int argc, char** argv)
     (void)MainLoop::shared(); // this thread is the main thread
     // Everything the app prints, from the first line on (the loader and the extension's entry).
     static Log::Capture printed;
-    Log::setStandardOutputEnabled(options->verbose || (options->window && !channel));
+    Log::setStandardOutputEnabled(options->verbose || options->window);
 
     if (!options->profile.empty() && !UIDeviceProfile::setCurrent(options->profile))
         return failStartUp("unknown device profile '" + options->profile + "'");
@@ -175,7 +175,7 @@ int runHostApp(HostApp& app, int argc, char** argv)
     settleMainLoop();
 
     if (options->window)
-        return runSDLWindow(context);
+        return runSDLWindow(context, channel.get());
     if (channel)
         return serveCommands(context, *channel);
     return 0;

@@ -1,7 +1,8 @@
 #include "SDLWindow.h"
 
+#include "ControlChannel.h"
 #include "HostApp.h"
-#include "KeyboardInput.h"
+#include "WindowInput.h"
 
 #include <Dispatch/Clock.h>
 #include <Dispatch/MainLoop.h>
@@ -18,26 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-enum class Gesture { none, finger, pinch, rotate };
-
-struct Viewport {
-    double pointsToPixels = 1; // window pixels per point
-};
-
-CGPoint toPoints(const Viewport& viewport, int x, int y)
-{
-    return { x / viewport.pointsToPixels, y / viewport.pointsToPixels };
-}
-
-std::vector<CGPoint> twoFingers(CGPoint centre, double halfSpan, double angle)
-{
-    double dx = halfSpan * std::cos(angle), dy = halfSpan * std::sin(angle);
-    return { { centre.x - dx, centre.y - dy }, { centre.x + dx, centre.y + dy } };
-}
-
-} // namespace
 
 bool sdlVideoAvailable(std::string* reason)
 {
@@ -57,7 +38,7 @@ bool sdlVideoAvailable(std::string* reason)
     return true;
 }
 
-int runSDLWindow(HostContext& context)
+int runSDLWindow(HostContext& context, ControlChannel* driver)
 {
     if (!context.window) {
         std::fprintf(stderr, "tavik-sim: %s has no window to show\n", context.app.identity().name.c_str());
@@ -80,7 +61,7 @@ int runSDLWindow(HostContext& context)
     int width = static_cast<int>(std::lround(points.width * pointsToPixels));
     int height = static_cast<int>(std::lround(points.height * pointsToPixels));
 
-    std::string title = "Tavik - " + context.app.identity().name + " (" + profile.name + ")";
+    std::string title = "Tavik - " + context.app.identity().name + " (" + profile.name + ") - F1: keys";
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
     SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
     if (!window || !renderer) {
@@ -102,68 +83,19 @@ int runSDLWindow(HostContext& context)
     });
     SDL_StartTextInput();
 
-    Viewport viewport { pointsToPixels };
-    Gesture gesture = Gesture::none;
-    CGPoint gestureStart {};
+    WindowInput input(context, pointsToPixels);
     bool running = true;
     while (running) {
         SDL_Event event;
         // Wake at least every frame so timers and animations run on time.
         if (SDL_WaitEventTimeout(&event, 8)) {
             do {
-                switch (event.type) {
-                case SDL_QUIT:
-                    running = false;
-                    break;
-                case SDL_KEYDOWN:
-                    if (event.key.keysym.sym == SDLK_ESCAPE)
-                        running = false;
-                    else if (event.key.keysym.sym == SDLK_RETURN)
-                        KeyboardInput::press(KeyboardInput::Key::returnKey);
-                    else if (event.key.keysym.sym == SDLK_BACKSPACE)
-                        KeyboardInput::press(KeyboardInput::Key::backspace);
-                    else if (event.key.keysym.sym == SDLK_F1) {
-                        auto screen = UIScreen::mainScreen();
-                        bool dark = screen->deviceUserInterfaceStyle() == UIUserInterfaceStyle::dark;
-                        screen->setDeviceUserInterfaceStyle(dark ? UIUserInterfaceStyle::light : UIUserInterfaceStyle::dark);
-                    }
-                    break;
-                case SDL_TEXTINPUT:
-                    KeyboardInput::type(event.text.text);
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (event.button.button == SDL_BUTTON_LEFT) {
-                        gestureStart = toPoints(viewport, event.button.x, event.button.y);
-                        SDL_Keymod mods = SDL_GetModState();
-                        gesture = (mods & KMOD_CTRL) ? Gesture::pinch : (mods & KMOD_ALT) ? Gesture::rotate : Gesture::finger;
-                        if (gesture == Gesture::finger)
-                            context.touches.down({ gestureStart });
-                        else
-                            context.touches.down(twoFingers(gestureStart, 50, 0));
-                    }
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (gesture != Gesture::none) {
-                        CGPoint now = toPoints(viewport, event.motion.x, event.motion.y);
-                        if (gesture == Gesture::finger)
-                            context.touches.move({ now });
-                        else if (gesture == Gesture::pinch)
-                            context.touches.move(twoFingers(gestureStart, 50 * std::exp((gestureStart.y - now.y) / 150), 0));
-                        else
-                            context.touches.move(twoFingers(gestureStart, 50, (now.x - gestureStart.x) / 100));
-                    }
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (event.button.button == SDL_BUTTON_LEFT && gesture != Gesture::none) {
-                        context.touches.up();
-                        gesture = Gesture::none;
-                    }
-                    break;
-                default:
-                    break;
-                }
+                running = input.handle(event);
             } while (running && SDL_PollEvent(&event));
         }
+        // The simulator went away: nobody is left to show this to.
+        if (driver && driver->peerClosed())
+            running = false;
         MainLoop::shared().runOnce(false);
         if (dirty) {
             dirty = false;
@@ -186,6 +118,8 @@ int runSDLWindow(HostContext& context)
         }
     }
     UIFrameLoop::removeDisplaySink(sink);
+    if (driver && input.requestedApp())
+        (void)driver->writeLine("open " + *input.requestedApp());
     SDL_StopTextInput();
     if (texture)
         SDL_DestroyTexture(texture);

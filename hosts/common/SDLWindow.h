@@ -3,18 +3,19 @@
 // profile's scale (the window downscaled to fit the desktop if needed) whenever the frame loop
 // presents.
 //
-// Input: the left mouse button is one finger; with Ctrl held a drag pinches (two fingers
-// around the press point, dragging up spreads them), with Alt held it rotates (dragging right
-// turns clockwise). Typed text and Return / Backspace go to KeyboardInput. F1 toggles light
-// and dark appearance. Closing the window or Escape ends the app.
+// Input: WindowInput.h (mouse as a finger, Ctrl / Shift + drag for two fingers, the keyboard to
+// the first responder, F-keys for the help, appearance and switching apps). Closing the
+// window or Escape ends the app; so does the simulator going away (its control pipe closes).
 //
 // Main thread only.
 #include <string>
 
+class ControlChannel;
 struct HostContext;
 
 // Whether SDL can open a window here ($DISPLAY or $WAYLAND_DISPLAY set and video init works).
 bool sdlVideoAvailable(std::string* reason);
 
-// Runs until the window is closed; the process exit code.
-int runSDLWindow(HostContext& context);
+// Runs until the window is closed; the process exit code. `driver` (may be null) is watched
+// for the simulator going away and told which app to open next ("open settings").
+int runSDLWindow(HostContext& context, ControlChannel* driver);

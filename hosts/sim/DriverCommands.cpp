@@ -164,7 +164,8 @@ void addDriverCommands(SimDriver::Table& table)
         return CommandResult::success();
     });
     table.add("quit", "quit", 0, 0, [](SimDriver& driver, const Args&) {
-        driver.endHost();
+        if (auto problem = driver.endHost())
+            return CommandResult::failure("quit: " + *problem);
         return CommandResult::success();
     });
 }

@@ -1,15 +1,50 @@
 #include "HostLauncher.h"
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
 namespace {
+
+// Every host this process started and has not reaped yet, for ending them from a signal
+// handler: plain atomics, no allocation.
+std::array<std::atomic<pid_t>, 16> liveHosts {};
+
+void remember(pid_t pid)
+{
+    for (auto& slot : liveHosts) {
+        pid_t empty = 0;
+        if (slot.compare_exchange_strong(empty, pid))
+            return;
+    }
+}
+
+void forget(pid_t pid)
+{
+    for (auto& slot : liveHosts) {
+        pid_t expected = pid;
+        if (slot.compare_exchange_strong(expected, 0))
+            return;
+    }
+}
+
+std::string describeStatus(int status)
+{
+    if (WIFEXITED(status))
+        return "exited with status " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status))
+        return std::string("killed by signal ") + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
+    return "ended";
+}
 
 std::vector<std::string> hostArguments(const AppIdentity& app, const HostLaunchOptions& options, int controlFD)
 {
@@ -38,6 +73,7 @@ pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& d
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     std::string device = deviceRoot.string();
+    const pid_t parent = getpid();
 
     pid_t pid = fork();
     if (pid < 0) {
@@ -46,13 +82,44 @@ pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& d
         return -1;
     }
     if (pid == 0) {
+        // A host never outlives its driver: killed with it, or at once if it is gone already.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
         setenv("TAVIK_DEVICE", device.c_str(), 1);
         (void)keepFD; // inherited as it is: not close-on-exec
         execv(argv[0], argv.data());
         std::fprintf(stderr, "tavik-sim: cannot run %s: %s\n", argv[0], std::strerror(errno));
         _exit(127);
     }
+    remember(pid);
     return pid;
+}
+
+// The control pipe: ours (close-on-exec) and the child's (inherited); false after setting
+// `error`.
+bool controlPipe(int& ours, int& theirs, std::string* error)
+{
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+        if (error)
+            *error = std::string("cannot make the control pipe: ") + std::strerror(errno);
+        return false;
+    }
+    // The child's end must survive exec; ours must not leak into it.
+    ours = fds[0];
+    theirs = dup(fds[1]);
+    close(fds[1]);
+    return true;
+}
+
+int waitFor(pid_t pid)
+{
+    int status = 0;
+    pid_t done;
+    while ((done = waitpid(pid, &status, 0)) < 0 && errno == EINTR) { }
+    forget(pid);
+    return done == pid ? status : 0;
 }
 
 } // namespace
@@ -64,21 +131,16 @@ std::unique_ptr<HostLauncher> HostLauncher::launch(const AppIdentity& app, const
         *error = "the app '" + app.name + "' is not built (" + executable.string() + ")";
         return nullptr;
     }
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
-        *error = std::string("cannot make the control pipe: ") + std::strerror(errno);
+    int ours = -1, childFD = -1;
+    if (!controlPipe(ours, childFD, error))
         return nullptr;
-    }
-    // The child's end must survive exec; ours must not leak into it.
-    int childFD = dup(fds[1]);
-    close(fds[1]);
     pid_t pid = spawn(hostArguments(app, options, childFD), options.deviceRoot, childFD, error);
     close(childFD);
     if (pid < 0) {
-        close(fds[0]);
+        close(ours);
         return nullptr;
     }
-    std::unique_ptr<HostLauncher> host(new HostLauncher(app, pid, fds[0]));
+    std::unique_ptr<HostLauncher> host(new HostLauncher(app, pid, ours));
     auto first = host->m_channel.readLine(120);
     if (!first || *first != "ready") {
         ControlReply reply = first ? ControlReply::parse(*first) : ControlReply { false, {} };
@@ -90,17 +152,74 @@ std::unique_ptr<HostLauncher> HostLauncher::launch(const AppIdentity& app, const
     return host;
 }
 
-int HostLauncher::runInWindow(const AppIdentity& app, const HostLaunchOptions& options)
+int HostLauncher::runInWindow(const AppIdentity& first, const HostLaunchOptions& options)
 {
-    std::string error;
-    pid_t pid = spawn(hostArguments(app, options, -1), options.deviceRoot, -1, &error);
-    if (pid < 0) {
-        std::fprintf(stderr, "tavik-sim: %s\n", error.c_str());
-        return 1;
+    std::optional<AppIdentity> app = first;
+    while (app) {
+        std::string error;
+        int ours = -1, childFD = -1;
+        if (!controlPipe(ours, childFD, &error)) {
+            std::fprintf(stderr, "tavik-sim: %s\n", error.c_str());
+            return 1;
+        }
+        pid_t pid = spawn(hostArguments(*app, options, childFD), options.deviceRoot, childFD, &error);
+        close(childFD);
+        if (pid < 0) {
+            close(ours);
+            std::fprintf(stderr, "tavik-sim: %s\n", error.c_str());
+            return 1;
+        }
+        // The host may ask for another app ("open settings") before it ends; the pipe closes
+        // when it does, whichever way.
+        std::optional<AppIdentity> next;
+        {
+            ControlChannel channel(ours);
+            while (auto line = channel.readLine()) {
+                if (line->rfind("open ", 0) == 0)
+                    next = AppCatalogue::find(line->substr(5));
+            }
+        }
+        int status = waitFor(pid);
+        if (WIFSIGNALED(status)) {
+            std::fprintf(stderr, "tavik-sim: the app '%s' crashed: %s\n", app->name.c_str(), describeStatus(status).c_str());
+            return 1;
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+            return WEXITSTATUS(status);
+        app = next;
     }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    return 0;
+}
+
+void HostLauncher::endAllFromSignal()
+{
+    // Async-signal-safe: kill, waitpid and nanosleep only.
+    for (auto& slot : liveHosts) {
+        if (pid_t pid = slot.load(); pid > 0)
+            kill(pid, SIGTERM);
+    }
+    for (int tick = 0; tick < 100; ++tick) {
+        bool left = false;
+        for (auto& slot : liveHosts) {
+            pid_t pid = slot.load();
+            if (pid <= 0)
+                continue;
+            if (waitpid(pid, nullptr, WNOHANG) == pid || (errno == ECHILD && kill(pid, 0) != 0))
+                slot.store(0);
+            else
+                left = true;
+        }
+        if (!left)
+            return;
+        timespec pause { 0, 10'000'000 };
+        nanosleep(&pause, nullptr);
+    }
+    for (auto& slot : liveHosts) {
+        if (pid_t pid = slot.exchange(0); pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
 }
 
 HostLauncher::~HostLauncher()
@@ -123,14 +242,11 @@ std::string HostLauncher::reap(bool wait)
         kill(m_pid, SIGKILL);
         while ((done = waitpid(m_pid, &status, 0)) < 0 && errno == EINTR) { }
     }
+    forget(m_pid);
     m_pid = -1;
     if (done <= 0)
         return "ended";
-    if (WIFEXITED(status))
-        return "exited with status " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status))
-        return std::string("killed by signal ") + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
-    return "ended";
+    return describeStatus(status);
 }
 
 ControlReply HostLauncher::send(const ScriptCommand& command, double timeoutSeconds)
@@ -148,10 +264,10 @@ ControlReply HostLauncher::send(const ScriptCommand& command, double timeoutSeco
     return ControlReply::parse(*line);
 }
 
-void HostLauncher::quit()
+std::optional<std::string> HostLauncher::quit()
 {
     if (m_pid <= 0)
-        return;
+        return std::nullopt;
     if (m_channel.writeLine("0 quit"))
         (void)m_channel.readLine(30);
     m_channel.close();
@@ -160,10 +276,14 @@ void HostLauncher::quit()
         int status = 0;
         pid_t done = waitpid(m_pid, &status, WNOHANG);
         if (done == m_pid || done < 0) {
+            forget(m_pid);
             m_pid = -1;
-            return;
+            if (done < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                return std::nullopt;
+            return "the app '" + m_app.name + "' " + describeStatus(status);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     reap(false);
+    return "the app '" + m_app.name + "' did not quit (ended it)";
 }

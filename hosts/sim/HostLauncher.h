@@ -3,12 +3,17 @@
 // (hosts/common/ControlChannel.h). Starting waits for its "ready"; each command waits for its
 // answer. A host that dies or stops answering is reported, never waited for forever.
 // Destroying a HostLauncher ends a host that is still running.
+//
+// No host outlives the simulator: each is started with the parent-death signal (SIGTERM when
+// the simulator dies, however it dies), and endAllFromSignal ends every host still running
+// from the simulator's own SIGINT / SIGTERM / SIGHUP handler.
 #include <common/AppCatalogue.h>
 #include <common/ControlChannel.h>
 #include <common/Script.h>
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -28,12 +33,17 @@ public:
 
     // The host is running and ready, or an error message.
     static std::unique_ptr<HostLauncher> launch(const AppIdentity& app, const HostLaunchOptions& options, std::string* error);
-    // For --window: runs the host in the foreground until it exits; its exit code.
+    // For --window: runs the host in its window until it ends; the exit code. A host that
+    // asks for another app on its pipe ("open settings") before it ends is followed by that
+    // app. A host that crashes is reported on standard error with its signal, and gives 1.
     static int runInWindow(const AppIdentity& app, const HostLaunchOptions& options);
+    // Async-signal-safe: ends (SIGTERM, then SIGKILL after a second) and reaps every host.
+    static void endAllFromSignal();
 
     ControlReply send(const ScriptCommand& command, double timeoutSeconds = 120);
-    // Sends quit (if it is still talking) and waits for the process to end.
-    void quit();
+    // Sends quit (if it is still talking) and waits for the process to end; how it ended
+    // when that was not a clean exit.
+    std::optional<std::string> quit();
     const AppIdentity& app() const { return m_app; }
 
 private:

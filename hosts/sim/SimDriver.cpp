@@ -25,7 +25,7 @@ SimDriver::SimDriver(Options options)
 
 SimDriver::~SimDriver()
 {
-    endHost();
+    (void)endHost();
 }
 
 std::optional<ScriptError> SimDriver::check(const ParsedScript& script) const
@@ -77,7 +77,8 @@ std::optional<ScriptError> SimDriver::run(std::string_view text)
         if (command.name == "quit")
             break;
     }
-    endHost();
+    if (auto problem = endHost(); problem && !script.commands.empty())
+        return ScriptError { script.commands.back().line, *problem };
     return std::nullopt;
 }
 
@@ -104,7 +105,8 @@ CommandResult SimDriver::launch(const std::string& name)
     }
     if (!app)
         return CommandResult::failure("launch: unknown app '" + name + "' (photos, settings, springboard or a daemon's device path)");
-    endHost();
+    if (auto problem = endHost())
+        return CommandResult::failure("launch: " + *problem);
     HostLaunchOptions options;
     options.binaries = m_options.binaries;
     options.deviceRoot = m_options.deviceRoot;
@@ -118,10 +120,12 @@ CommandResult SimDriver::launch(const std::string& name)
     return CommandResult::success();
 }
 
-void SimDriver::endHost()
+std::optional<std::string> SimDriver::endHost()
 {
+    std::optional<std::string> problem;
     if (m_host) {
-        m_host->quit();
+        problem = m_host->quit();
         m_host.reset();
     }
+    return problem;
 }

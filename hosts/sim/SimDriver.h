@@ -49,7 +49,8 @@ public:
     void setProfile(std::string profile) { m_profile = std::move(profile); }
     void setAppearance(std::string appearance) { m_appearance = std::move(appearance); }
     CommandResult launch(const std::string& app);
-    void endHost();
+    // Ends the running app; how it ended when that was not a clean exit.
+    std::optional<std::string> endHost();
 
 private:
     CommandResult forward(const ScriptCommand& command);

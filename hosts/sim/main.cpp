@@ -5,7 +5,8 @@
 //                                       expectations in SCRIPT's .expect file
 //   tavik-sim [OPTIONS] --window [APP]  open APP (default photos) in a window, real clock
 //   tavik-sim [OPTIONS] --photos        a window when a display is available, else the demo
-//                                       scenario, writing screenshots into ./out/
+//                                       scenario, writing screenshots into ./out/; either way
+//                                       Tavik on (unless switched off) and no permission decided
 // Options: --device DIR (else $TAVIK_DEVICE, else ~/.local/share/tavik/device), --fresh (clear
 // the device first), --verbose (the apps' printed lines on standard output), --keep (--check
 // keeps its temporary folder).
@@ -18,8 +19,11 @@
 #include <common/SDLWindow.h>
 
 #include <Foundation/Device.h>
+#include <Foundation/PrivacyStore.h>
 #include <Photos/PhotoLibraryListing.h>
+#include <QuorvaneKit/QVPrefsManager.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -203,6 +207,17 @@ int runCheck(const SimOptions& options)
     return status;
 }
 
+// `--photos` shows the device as a new user meets it: Tavik switched on unless the user switched
+// it off in Settings, and no permission decided, so the system asks again.
+void prepareForNewUser()
+{
+    QVPrefsManager prefs;
+    if (!prefs.objectForKey("toggleTavik", "com.quorvane.TavikPrefs"))
+        prefs.setBool(true, "toggleTavik", "com.quorvane.TavikPrefs");
+    for (const char* service : { "camera", "microphone", "photos", "photosAddOnly" })
+        (void)PrivacyStore::setStatus(service, PrivacyStore::Status::notDetermined);
+}
+
 int runWindow(const std::string& appName, const fs::path& root)
 {
     auto app = AppCatalogue::find(appName);
@@ -217,10 +232,29 @@ int runWindow(const std::string& appName, const fs::path& root)
     return HostLauncher::runInWindow(*app, launch);
 }
 
+// Ctrl-C, a terminal closing or a kill: the apps end with the simulator, which then ends
+// by the same signal.
+void endWithHosts(int signal)
+{
+    HostLauncher::endAllFromSignal();
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+void endHostsOnSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = endWithHosts;
+    sigemptyset(&action.sa_mask);
+    for (int signal : { SIGINT, SIGTERM, SIGHUP })
+        sigaction(signal, &action, nullptr);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    endHostsOnSignals();
     auto options = parseArguments(argc, argv);
     if (!options) {
         usage();
@@ -238,6 +272,7 @@ int main(int argc, char** argv)
     case SimOptions::Mode::window:
         return runWindow(options->app, *root);
     case SimOptions::Mode::photos: {
+        prepareForNewUser();
         std::string reason;
         if (sdlVideoAvailable(&reason))
             return runWindow("photos", *root);
