@@ -92,7 +92,7 @@ double codecOnce(const CGImage& frame)
 
 void BM_StillCapturePhotoPreset(benchmark::State& state)
 {
-    auto source = SyntheticFrameSource::make(4032, 3024, "BACK");
+    auto source = SyntheticFrameSource::make(4032, 3024, "BACK", false);
     CGImageRef frame = source->frameAt(Clock::now());
     double capture = 0, codec = 0;
     long rounds = 0;

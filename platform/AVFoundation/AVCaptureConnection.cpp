@@ -64,5 +64,12 @@ int rotationDegreesForVideoOrientation(AVCaptureVideoOrientation orientation)
 
 VideoOrientation AVCaptureConnection::recordingOrientation() const
 {
-    return VideoOrientation { rotationDegreesForVideoOrientation(m_orientation), m_mirrored };
+    // Mirroring flips the sensor picture about its long axis before the turn. For the portrait
+    // turns that is the left-right flip of the turned picture the movie engine makes; for the
+    // landscape ones it is a top-bottom flip, which is the left-right flip of the picture turned
+    // a half turn further.
+    int degrees = rotationDegreesForVideoOrientation(m_orientation);
+    if (m_mirrored && degrees % 180 == 0)
+        degrees = (degrees + 180) % 360;
+    return VideoOrientation { degrees, m_mirrored };
 }

@@ -4,7 +4,9 @@
 // preview shows and become a recording's display matrix; they never turn the sensor pixels.
 // Orientation is how the picture is to be seen: landscape right is the sensor as it is,
 // portrait a quarter turn clockwise, landscape left a half turn, portrait upside down three
-// quarters. Connections are made by the session when it has both ends, and replaced when an
+// quarters. Mirroring flips the sensor picture about its long axis before that turn (the
+// front camera's mirror image, whichever way the phone is held), the way the still photo's
+// mirrored orientation tags do. Connections are made by the session when it has both ends, and replaced when an
 // input changes. Any thread.
 #include <AVFoundation/AVCaptureTypes.h>
 #include <AVFoundation/AVMediaFormat.h>

@@ -17,12 +17,13 @@ CGImagePropertyOrientation exifOrientation(AVCaptureVideoOrientation orientation
 {
     using O = CGImagePropertyOrientation;
     switch (orientation) {
+    // Mirrored: the sensor picture flipped about its long axis, then turned (as recordings).
     case AVCaptureVideoOrientation::landscapeRight:
-        return mirrored ? O::UpMirrored : O::Up;
+        return mirrored ? O::DownMirrored : O::Up;
     case AVCaptureVideoOrientation::portrait:
         return mirrored ? O::LeftMirrored : O::Right;
     case AVCaptureVideoOrientation::landscapeLeft:
-        return mirrored ? O::DownMirrored : O::Down;
+        return mirrored ? O::UpMirrored : O::Down;
     case AVCaptureVideoOrientation::portraitUpsideDown:
         return mirrored ? O::RightMirrored : O::Left;
     }

@@ -11,14 +11,15 @@ CALayerContentsOrientation contentsOrientationForVideo(AVCaptureVideoOrientation
 {
     using O = CALayerContentsOrientation;
     switch (orientation) {
+    // Mirrored: the sensor picture flipped about its long axis, then turned (as recordings).
     case AVCaptureVideoOrientation::landscapeRight:
-        return mirrored ? O::upMirrored : O::up;
+        return mirrored ? O::downMirrored : O::up;
     case AVCaptureVideoOrientation::portrait:
-        return mirrored ? O::rightMirrored : O::right;
+        return mirrored ? O::leftMirrored : O::right;
     case AVCaptureVideoOrientation::landscapeLeft:
-        return mirrored ? O::downMirrored : O::down;
+        return mirrored ? O::upMirrored : O::down;
     case AVCaptureVideoOrientation::portraitUpsideDown:
-        return mirrored ? O::leftMirrored : O::left;
+        return mirrored ? O::rightMirrored : O::left;
     }
     return O::up;
 }
@@ -87,6 +88,11 @@ void AVCaptureVideoPreviewLayer::sessionInputsChanged(const Ref<AVCaptureInput>&
     if (m_connection && m_connection->input() == videoInput)
         return;
     m_connection = make<AVCaptureConnection>(AVMediaTypeVideo, videoInput, false);
+    // As on the device, the preview adjusts its mirroring itself: the front camera is seen as in
+    // a mirror.
+    m_connection->setAutomaticallyAdjustsVideoMirroring(true);
+    auto device = m_connection->device();
+    m_connection->setVideoMirrored(device && device->position() == AVCaptureDevicePosition::front);
 }
 
 void AVCaptureVideoPreviewLayer::frameTick(const CaptureSessionState& state, double seconds)

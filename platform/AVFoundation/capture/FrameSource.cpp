@@ -69,6 +69,6 @@ std::unique_ptr<FrameSource> makeFrameSource(const CaptureCameraProfile& camera,
         if (auto webcam = V4L2Camera::open(*path))
             return std::make_unique<WebcamFrameSource>(width, height, std::move(webcam));
     }
-    const char* caption = camera.position == AVCaptureDevicePosition::front ? "FRONT" : "BACK";
-    return SyntheticFrameSource::make(width, height, caption);
+    const bool front = camera.position == AVCaptureDevicePosition::front;
+    return SyntheticFrameSource::make(width, height, front ? "FRONT" : "BACK", front);
 }

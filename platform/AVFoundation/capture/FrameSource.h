@@ -4,7 +4,8 @@
 // the camera "saw" at that moment.
 //
 //  - The synthetic camera (the engine's SyntheticCamera, captioned "BACK" or "FRONT") is the
-//    default: the frame for a time is computed, so any thread can ask for any time.
+//    default: the frame for a time is computed, so any thread can ask for any time; the world
+//    it shows is turned as the device is held (SyntheticFrameSource.h).
 //  - A V4L2 webcam serves a camera whose profile names one (or the back camera, when
 //    TAVIK_CAMERA names one) and that can be opened; its frame is the latest one it delivered,
 //    whatever the time asked, scaled to the source's size.

@@ -6,20 +6,72 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr std::size_t poolSize = 3;
+
+std::uint32_t packed(SyntheticColour c)
+{
+    const std::uint8_t bytes[4] = { c.r, c.g, c.b, 255 };
+    std::uint32_t value;
+    std::memcpy(&value, bytes, 4);
+    return value;
+}
+
+bool quarter(SensorTurn turn)
+{
+    return turn == SensorTurn::clockwise || turn == SensorTurn::counterClockwise;
+}
+
+struct Point {
+    int x, y;
+};
+
+// Where pixel (x, y) of the upright view (vw x vh) lies in the sensor's picture.
+Point sensorPoint(SensorTurn turn, int x, int y, int vw, int vh)
+{
+    switch (turn) {
+    case SensorTurn::none:
+        return { x, y };
+    case SensorTurn::clockwise:
+        return { vh - 1 - y, x };
+    case SensorTurn::halfTurn:
+        return { vw - 1 - x, vh - 1 - y };
+    case SensorTurn::counterClockwise:
+        return { y, vw - 1 - x };
+    }
+    return { x, y };
+}
+
+int scaled(double fraction, int side)
+{
+    return static_cast<int>(std::lround(fraction * side));
+}
+
+} // namespace
 
 const std::array<SyntheticColour, SyntheticCamera::barCount>& SyntheticCamera::barColours()
 {
     static const std::array<SyntheticColour, barCount> colours { {
-        { 255, 255, 255 }, { 255, 255, 0 }, { 0, 255, 255 }, { 0, 255, 0 },
-        { 255, 0, 255 }, { 255, 0, 0 }, { 0, 0, 255 }, { 0, 0, 0 },
+        { 255, 255, 255 }, { 255, 255, 0 }, { 0, 255, 255 }, { 0, 255, 0 }, { 255, 0, 255 }, { 255, 0, 0 }, { 0, 0, 255 },
     } };
     return colours;
 }
 
+SyntheticColour SyntheticCamera::worldColourAt(double u, double v)
+{
+    u = std::clamp(u, 0.0, 1.0);
+    if (v < SyntheticLayout::barsBottom)
+        return barColours()[std::min(barCount - 1, static_cast<int>(u * barCount))];
+    const auto grey = static_cast<std::uint8_t>(std::lround(u * 255));
+    return { grey, grey, grey };
+}
+
 std::unique_ptr<SyntheticCamera> SyntheticCamera::make(int width, int height, std::string caption)
 {
-    if (width < 2 || height < 2 || width > maxWidth || height > maxHeight
-        || static_cast<long>(width) * height > 3840L * 2160)
+    if (width < 2 || height < 2 || width > maxSide || height > maxSide)
         return nullptr;
     return std::unique_ptr<SyntheticCamera>(new SyntheticCamera(width, height, std::move(caption)));
 }
@@ -28,72 +80,125 @@ SyntheticCamera::SyntheticCamera(int width, int height, std::string caption)
     : m_width(width)
     , m_height(height)
     , m_caption(std::move(caption))
-    , m_barsRow(static_cast<std::size_t>(width) * 8)
-    , m_rampRow(static_cast<std::size_t>(width) * 4)
 {
-    for (int x = 0; x < 2 * width; ++x) {
-        const SyntheticColour c = barColours()[static_cast<std::size_t>((x % width) * barCount / width)];
-        std::uint8_t* p = &m_barsRow[static_cast<std::size_t>(x) * 4];
-        p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
+}
+
+const SyntheticCamera::Buffer& SyntheticCamera::staticPicture(SensorTurn turn)
+{
+    if (m_static && m_staticTurn == turn)
+        return m_static;
+    const int vw = quarter(turn) ? m_height : m_width; // the upright view
+    const int vh = quarter(turn) ? m_width : m_height;
+    const int barsEnd = scaled(SyntheticLayout::barsBottom, vh);
+    auto colourOfView = [&](int x, int y) {
+        const double u = vw > 1 ? static_cast<double>(x) / (vw - 1) : 0.0;
+        // Bars by pixel column (equal widths), the ramp by position.
+        if (y < barsEnd)
+            return packed(barColours()[static_cast<std::size_t>(x * barCount / vw)]);
+        return packed(worldColourAt(u, 1.0));
+    };
+    // Not reused in place: frames handed out may still share the old picture's buffer.
+    auto pixels = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(m_width) * m_height * 4);
+    auto* out = reinterpret_cast<std::uint32_t*>(pixels->data());
+    const std::size_t w = static_cast<std::size_t>(m_width);
+    if (!quarter(turn)) {
+        // Sensor rows are view rows (reversed for a half turn): two rows, copied.
+        std::vector<std::uint32_t> bars(w), ramp(w);
+        for (int x = 0; x < vw; ++x) {
+            const int sx = turn == SensorTurn::halfTurn ? vw - 1 - x : x;
+            bars[static_cast<std::size_t>(sx)] = colourOfView(x, 0);
+            ramp[static_cast<std::size_t>(sx)] = colourOfView(x, vh - 1);
+        }
+        for (int y = 0; y < m_height; ++y) {
+            const int vy = turn == SensorTurn::halfTurn ? vh - 1 - y : y;
+            std::memcpy(out + w * static_cast<std::size_t>(y), vy < barsEnd ? bars.data() : ramp.data(), w * 4);
+        }
+    } else {
+        // Each sensor row is one column of the view: its bar colour, then its grey.
+        for (int y = 0; y < m_height; ++y) {
+            const int vx = turn == SensorTurn::clockwise ? y : vw - 1 - y;
+            const std::uint32_t bar = colourOfView(vx, 0), grey = colourOfView(vx, vh - 1);
+            std::uint32_t* row = out + w * static_cast<std::size_t>(y);
+            for (int x = 0; x < m_width; ++x) {
+                const int vy = turn == SensorTurn::clockwise ? vh - 1 - x : x;
+                row[x] = vy < barsEnd ? bar : grey;
+            }
+        }
     }
-    for (int x = 0; x < width; ++x) {
-        const auto v = static_cast<std::uint8_t>(x * 255 / (width - 1));
-        std::uint8_t* p = &m_rampRow[static_cast<std::size_t>(x) * 4];
-        p[0] = p[1] = p[2] = v, p[3] = 255;
+    m_static = std::move(pixels);
+    m_staticTurn = turn;
+    return m_static;
+}
+
+SyntheticCamera::Buffer SyntheticCamera::bufferFor(SensorTurn turn)
+{
+    const Buffer& picture = staticPicture(turn);
+    for (auto& pooled : m_pool) {
+        if (pooled.pixels.use_count() != 1)
+            continue; // still shown or being encoded
+        if (pooled.turn != turn) {
+            std::memcpy(pooled.pixels->data(), picture->data(), picture->size());
+            pooled.turn = turn;
+        }
+        return pooled.pixels; // only the clock's box differs from the static part
+    }
+    auto fresh = std::make_shared<std::vector<std::uint8_t>>(*picture);
+    if (m_pool.size() < poolSize)
+        m_pool.push_back({ fresh, turn });
+    return fresh;
+}
+
+void SyntheticCamera::drawClock(std::vector<std::uint8_t>& pixels, SensorTurn turn, double seconds)
+{
+    const int vw = quarter(turn) ? m_height : m_width;
+    const int vh = quarter(turn) ? m_width : m_height;
+    const int left = scaled(SyntheticLayout::boxLeft, vw), right = std::max(left + 1, scaled(SyntheticLayout::boxRight, vw));
+    const int top = scaled(SyntheticLayout::boxTop, vh), bottom = std::max(top + 1, scaled(SyntheticLayout::boxBottom, vh));
+    const int bw = right - left, bh = bottom - top;
+    m_box.assign(static_cast<std::size_t>(bw) * bh, 0);
+
+    char text[96];
+    std::snprintf(text, sizeof text, "%s  %.2f s", m_caption.c_str(), seconds);
+    {
+        // Cairo's and FreeType's font caches are shared by every camera in the process.
+        static std::mutex fonts;
+        std::lock_guard guard(fonts);
+        // Cairo sees these bytes as native-endian ARGB; the box is drawn in greys only, which
+        // read the same in RGBA.
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(m_box.data()),
+            CAIRO_FORMAT_ARGB32, bw, bh, bw * 4);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 0.1, 0.1, 0.1); // opaque: every pixel of the box is set
+        cairo_paint(cr);
+        cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_set_font_size(cr, std::max(4.0, bh * 0.6));
+        cairo_text_extents_t extents;
+        cairo_text_extents(cr, text, &extents);
+        // Shrunk to fit the box's width, centred.
+        if (extents.x_advance > bw * 0.92) {
+            cairo_set_font_size(cr, std::max(2.0, bh * 0.6 * bw * 0.92 / extents.x_advance));
+            cairo_text_extents(cr, text, &extents);
+        }
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_move_to(cr, (bw - extents.x_advance) / 2 - extents.x_bearing, (bh - extents.height) / 2 - extents.y_bearing);
+        cairo_show_text(cr, text);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        cairo_surface_destroy(surface);
+    }
+    auto* out = reinterpret_cast<std::uint32_t*>(pixels.data());
+    for (int y = 0; y < bh; ++y) {
+        for (int x = 0; x < bw; ++x) {
+            const Point p = sensorPoint(turn, left + x, top + y, vw, vh);
+            out[static_cast<std::size_t>(p.y) * m_width + p.x] = m_box[static_cast<std::size_t>(y) * bw + x];
+        }
     }
 }
 
-int SyntheticCamera::shiftAt(double seconds) const
+CGImageRef SyntheticCamera::frameAt(double seconds, SensorTurn turn)
 {
-    // One bar width per second, wrapping after all eight.
-    const double period = barCount;
-    double phase = std::fmod(seconds, period);
-    if (phase < 0)
-        phase += period;
-    return static_cast<int>(std::floor(phase * m_width / period)) % m_width;
-}
-
-int SyntheticCamera::barIndexAt(int x, double seconds) const
-{
-    const int source = ((x - shiftAt(seconds)) % m_width + m_width) % m_width;
-    return source * barCount / m_width;
-}
-
-CGImageRef SyntheticCamera::frameAt(double seconds) const
-{
-    const std::size_t rowBytes = static_cast<std::size_t>(m_width) * 4;
-    std::vector<std::uint8_t> pixels(rowBytes * m_height);
-    const int shift = shiftAt(seconds);
-    const std::uint8_t* barsSource = m_barsRow.data() + static_cast<std::size_t>(m_width - shift) * 4;
-    const int bars = barsHeight();
-    for (int y = 0; y < m_height; ++y)
-        std::memcpy(pixels.data() + rowBytes * y, y < bars ? barsSource : m_rampRow.data(), rowBytes);
-
-    // Cairo sees these RGBA bytes as its native-endian ARGB (B, G, R, A on little-endian
-    // machines). The text is drawn in greys only, which read the same in either byte order, so the
-    // buffer needs no swizzle.
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_ARGB32, m_width, m_height,
-        static_cast<int>(rowBytes));
-    cairo_t* cr = cairo_create(surface);
-    const double fontSize = std::max(6.0, std::min(m_width, m_height) / 14.0);
-    char clock[32];
-    std::snprintf(clock, sizeof clock, "%.2f s", seconds);
-    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
-    cairo_set_font_size(cr, fontSize);
-    const double margin = fontSize * 0.4;
-    const double boxWidth = std::min(m_width / 3.0, fontSize * 6.0);
-    const double boxHeight = std::min(m_height / 3.0, fontSize * 2.0 + margin * 3);
-    cairo_rectangle(cr, 0, 0, boxWidth, boxHeight);
-    cairo_clip(cr);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0.8);
-    cairo_paint(cr);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_move_to(cr, margin, margin + fontSize * 0.8);
-    cairo_show_text(cr, m_caption.c_str());
-    cairo_move_to(cr, margin, margin * 2 + fontSize * 1.8);
-    cairo_show_text(cr, clock);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
-    return CGImage::create(m_width, m_height, std::move(pixels));
+    Buffer pixels = bufferFor(turn);
+    drawClock(*pixels, turn, seconds);
+    const std::size_t w = static_cast<std::size_t>(m_width), h = static_cast<std::size_t>(m_height);
+    return CGImage::create(w, h, w * 4, std::move(pixels));
 }

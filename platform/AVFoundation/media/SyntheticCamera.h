@@ -1,13 +1,18 @@
 #pragma once
-// The embedded default camera: frames of any size up to 3840 x 2160 showing
-//  - eight vertical colour bars (white, yellow, cyan, green, magenta, red, blue, black, left to
-//    right at time 0) over the top three quarters, moving right by one bar width per second and
-//    wrapping around, so consecutive frames differ;
-//  - a grey ramp (black at the left edge to white at the right) over the bottom quarter;
-//  - a dark box in the top-left corner with the caption (the camera position, "BACK" or
-//    "FRONT") and the running clock ("12.34 s"), no larger than a third of the width and height.
-// Frames are opaque RGBA CGImages. The bars row is built once; a frame costs a row copy per line
-// and two lines of text. One thread at a time per camera.
+// The embedded default camera: a world fixed in space, seen through a sensor of any size up to
+// 8192 x 8192. Upright, the world shows
+//  - seven vertical colour bars, white, yellow, cyan, green, magenta, red and blue from left to
+//    right, over the upper two thirds;
+//  - a grey ramp below them, black at the left edge to white at the right;
+//  - near the top, centred, a dark box with the camera's name and the running clock
+//    ("BACK  12.34 s") reading horizontally.
+// The sensor is held in some posture, so its pixels show the world turned by a quarter turn or
+// more (SensorTurn); whoever shows the picture turns it back (a photo's orientation tag, a
+// movie's display matrix, the preview's orientation) and sees it upright.
+//
+// The static part (bars and ramp) is drawn once per size and turn; a frame costs the clock's box
+// and, when the previous frame's pixels are still in use elsewhere, one copy of the static part.
+// Frames are opaque RGBA CGImages. One thread at a time per camera.
 #include <CoreGraphics/CGImage.h>
 
 #include <array>
@@ -21,14 +26,27 @@ struct SyntheticColour {
     friend bool operator==(const SyntheticColour&, const SyntheticColour&) = default;
 };
 
+// How the upright world lies in the sensor's pixels: the sensor's picture is the upright view
+// turned by this much.
+enum class SensorTurn { none, clockwise, halfTurn, counterClockwise };
+
+// Where the world's parts are in the upright view, in fractions of its width and height.
+struct SyntheticLayout {
+    static constexpr double barsBottom = 2.0 / 3.0;  // bars above, ramp below
+    static constexpr double boxLeft = 0.2, boxRight = 0.8;
+    static constexpr double boxTop = 1.0 / 40, boxBottom = 1.0 / 40 + 1.0 / 9;
+};
+
 class SyntheticCamera {
 public:
-    static constexpr int maxWidth = 3840;
-    static constexpr int maxHeight = 3840; // either orientation of 3840 x 2160
-    static constexpr int barCount = 8;
+    static constexpr int maxSide = 8192;
+    static constexpr int barCount = 7;
     static const std::array<SyntheticColour, barCount>& barColours();
+    // The upright world's colour at (u, v), fractions of the view's width and height, outside
+    // the clock's box.
+    static SyntheticColour worldColourAt(double u, double v);
 
-    // Null for a size outside 2 x 2 ... 3840 x 3840 or more pixels than 3840 x 2160.
+    // Null for a side below 2 or above maxSide.
     static std::unique_ptr<SyntheticCamera> make(int width, int height, std::string caption);
 
     int width() const { return m_width; }
@@ -36,20 +54,25 @@ public:
     const std::string& caption() const { return m_caption; }
     void setCaption(std::string caption) { m_caption = std::move(caption); }
 
-    // The picture at `seconds` on the capture clock.
-    CGImageRef frameAt(double seconds) const;
-    // Which bar (index into barColours()) column `x` of the bars area shows at `seconds`.
-    int barIndexAt(int x, double seconds) const;
-    // The height of the bars area (rows [0, barsHeight()) hold bars, the rest the ramp).
-    int barsHeight() const { return m_height * 3 / 4; }
+    // The sensor's picture at `seconds` on the capture clock, the world turned by `turn`.
+    CGImageRef frameAt(double seconds, SensorTurn turn = SensorTurn::none);
 
 private:
     SyntheticCamera(int width, int height, std::string caption);
-    int shiftAt(double seconds) const;
+    using Buffer = std::shared_ptr<std::vector<std::uint8_t>>;
+    struct PooledBuffer {
+        Buffer pixels;
+        SensorTurn turn;
+    };
+    const Buffer& staticPicture(SensorTurn turn);
+    Buffer bufferFor(SensorTurn turn);
+    void drawClock(std::vector<std::uint8_t>& pixels, SensorTurn turn, double seconds);
 
     int m_width;
     int m_height;
     std::string m_caption;
-    std::vector<std::uint8_t> m_barsRow; // two periods of the bars, 2 * width RGBA pixels
-    std::vector<std::uint8_t> m_rampRow; // width RGBA pixels
+    Buffer m_static; // bars and ramp as the sensor sees them at m_staticTurn
+    SensorTurn m_staticTurn = SensorTurn::none;
+    std::vector<PooledBuffer> m_pool; // frames handed out; reused once nobody else holds them
+    std::vector<std::uint32_t> m_box;  // the clock's box, upright
 };

@@ -6,6 +6,8 @@
 #include <AVFoundation/media/MovieReader.h>
 #include <Foundation/Device.h>
 
+#include <support/UprightWorld.h>
+
 namespace {
 
 // Configures the controller the way a camera screen does: before the base viewDidLoad queues
@@ -23,7 +25,21 @@ public:
     }
 };
 
-using EndToEndCaptureTest = ControllerFixture;
+class EndToEndCaptureTest : public ControllerFixture {
+protected:
+    // Records for `seconds` on the manual clock; the movie's host path, or nothing.
+    std::optional<std::string> record(ShutterViewController& host, double seconds)
+    {
+        host.startVideoRecording();
+        if (!Dispatch::runUntil([&] { return host.isVideoRecording.load(); }))
+            return std::nullopt;
+        advance(seconds);
+        host.stopVideoRecording();
+        if (!Dispatch::runUntil([&] { return events->count("didFinishProcessVideo") == 1; }))
+            return std::nullopt;
+        return Device::hostPath(events->named("didFinishProcessVideo")[0].url->path());
+    }
+};
 
 TEST_F(EndToEndCaptureTest, PhotoAndTwoSecondMovieCarryTheTrackedOrientation)
 {
@@ -83,12 +99,7 @@ TEST_F(EndToEndCaptureTest, FrontMovieIsMirroredInItsDisplayMatrix)
     host->cameraDelegate = Weak<ShutterViewControllerDelegate>(receiver);
     showRunning();
     advance(0.1);
-    host->startVideoRecording();
-    ASSERT_TRUE(Dispatch::runUntil([&] { return host->isVideoRecording.load(); }));
-    advance(0.5);
-    host->stopVideoRecording();
-    ASSERT_TRUE(Dispatch::runUntil([&] { return events->count("didFinishProcessVideo") == 1; }));
-    auto path = Device::hostPath(events->named("didFinishProcessVideo")[0].url->path());
+    auto path = record(*host, 0.5);
     ASSERT_TRUE(path);
     MovieInfo info = readMovieInfo(*path);
     ASSERT_EQ(info.videoTracks.size(), 1u);
@@ -96,6 +107,52 @@ TEST_F(EndToEndCaptureTest, FrontMovieIsMirroredInItsDisplayMatrix)
     auto expected = transformForOrientation({ rotationDegreesForVideoOrientation(AVCaptureVideoOrientationPortrait), true }, video.width, video.height);
     ASSERT_TRUE(expected);
     EXPECT_EQ(video.preferredTransform, *expected);
+}
+
+TEST_F(EndToEndCaptureTest, PhotosAndMoviesShowTheWorldUprightInEveryPosture)
+{
+    // Tracking on; the photo shown by its orientation flag and the movie by its display matrix
+    // both show the synthetic world upright, and as in a mirror from the front camera.
+    struct Case {
+        const char* what;
+        CMAcceleration gravity;
+        bool front;
+    } cases[] = {
+        { "rear, held upright", { 0, -1, 0 }, false },
+        { "rear, top to the left", { -1, 0, 0 }, false },
+        { "rear, top to the right", { 1, 0, 0 }, false },
+        { "front, held upright", { 0, -1, 0 }, true },
+        { "front, top to the left", { -1, 0, 0 }, true },
+        { "front, upside down", { 0, 1, 0 }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        events->clear();
+        setFrontCameraSetting(c.front);
+        ScriptedAccelerometer::set(c.gravity);
+        auto host = make<CaptureTestHost>();
+        controller = host;
+        host->cameraDelegate = Weak<ShutterViewControllerDelegate>(receiver);
+        showRunning();
+        advance(0.1); // the first accelerometer sample
+
+        host->takePhoto();
+        ASSERT_TRUE(Dispatch::runUntil([&] { return events->count("didTake") == 1; }));
+        auto photo = events->named("didTake")[0].photo;
+        ASSERT_TRUE(photo);
+        EXPECT_TRUE(upright::showsTheWorldUpright({ *photo->CGImage(), UIImageOrientationToPropertyOrientation(photo->imageOrientation()) }, c.front))
+            << "the photo";
+
+        auto path = record(*host, 0.5);
+        ASSERT_TRUE(path);
+        auto reader = MovieReader::open(*path);
+        ASSERT_TRUE(reader.ok());
+        auto frame = reader.value()->frameAt(0.25, FrameTolerance::exact(), FrameOrientation::Shown);
+        ASSERT_TRUE(frame.ok());
+        EXPECT_TRUE(upright::showsTheWorldUpright({ *frame.value().image }, c.front)) << "the movie";
+        TearDown();
+    }
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Movie recording: frames and sound of [start, stop) on the process clock into a QuickTime file
-// whose display matrix is the connection's orientation and mirroring, and the delegate's
+// whose display matrix is the connection's orientation and mirroring (the world upright), and the delegate's
 // finish callback on a platform thread, with an error when the recording failed.
 #include "CaptureFixture.h"
 
@@ -9,7 +9,10 @@
 #include <AVFoundation/media/MovieReader.h>
 #include <AVFoundation/media/MovieTimeline.h>
 #include <Dispatch/Clock.h>
+#include <CoreMotion/ScriptedAccelerometer.h>
 #include <Dispatch/DispatchQueue.h>
+
+#include <support/UprightWorld.h>
 
 #include <functional>
 
@@ -65,26 +68,35 @@ void expectComplete(const MovieTimeline& movie, double seconds)
     EXPECT_NEAR(*movie.audioEnd, *movie.videoEnd(), frame) << "video and audio end together";
 }
 
-TEST_F(RecordingTest, RecordsTheFramesBetweenStartAndStop)
+TEST_F(RecordingTest, RecordsTheFramesBetweenStartAndStopShownUprightInEveryPosture)
 {
+    // The phone held as the gravity says, the connection oriented as the camera screen orients a
+    // recording for that posture; the movie, turned by its display matrix, shows the world
+    // upright, and as in a mirror from the front camera.
     struct Case {
         const char* what;
+        CMAcceleration gravity;
         AVCaptureDevicePosition camera;
         AVCaptureVideoOrientation orientation;
-        bool mirrored;
     } cases[] = {
-        { "rear camera held upright", AVCaptureDevicePositionBack, AVCaptureVideoOrientationPortrait, false },
-        { "front camera, mirrored, held sideways", AVCaptureDevicePositionFront, AVCaptureVideoOrientationLandscapeLeft, true },
+        { "rear camera held upright", { 0, -1, 0 }, AVCaptureDevicePositionBack, AVCaptureVideoOrientationPortrait },
+        { "rear camera, top to the left", { -1, 0, 0 }, AVCaptureDevicePositionBack, AVCaptureVideoOrientationLandscapeRight },
+        { "rear camera upside down", { 0, 1, 0 }, AVCaptureDevicePositionBack, AVCaptureVideoOrientationPortraitUpsideDown },
+        { "front camera held upright", { 0, -1, 0 }, AVCaptureDevicePositionFront, AVCaptureVideoOrientationPortrait },
+        { "front camera, top to the right", { 1, 0, 0 }, AVCaptureDevicePositionFront, AVCaptureVideoOrientationLandscapeLeft },
+        { "front camera, top to the left", { -1, 0, 0 }, AVCaptureDevicePositionFront, AVCaptureVideoOrientationLandscapeRight },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
+        ScriptedAccelerometer::set(c.gravity);
         delegate = std::make_shared<Delegate>();
-        configure(AVCaptureSessionPresetLow, c.camera);
+        const bool front = c.camera == AVCaptureDevicePositionFront;
+        configure(AVCaptureSessionPreset640x480, c.camera);
         auto connection = movie->connectionWithMediaType(AVMediaTypeVideo);
         ASSERT_TRUE(connection);
         connection->setVideoOrientation(c.orientation);
-        connection->setVideoMirrored(c.mirrored);
+        connection->setVideoMirrored(front);
         session->startRunning();
         Clock::advance(0.2); // frames before the start are not recorded
 
@@ -105,16 +117,18 @@ TEST_F(RecordingTest, RecordsTheFramesBetweenStartAndStop)
         EXPECT_NEAR(CMTimeGetSeconds(asset->duration()), 0.5, 0.05);
         auto video = asset->tracksWithMediaType(AVMediaTypeVideo);
         ASSERT_EQ(video.size(), 1u);
-        EXPECT_EQ(video[0]->naturalSize(), (CGSize { 192, 144 }));
-        const auto& info = asset->movieInfo().videoTracks[0];
-        ASSERT_TRUE(info.frameCount);
-        EXPECT_EQ(*info.frameCount, 15);
+        EXPECT_EQ(video[0]->naturalSize(), (CGSize { 640, 480 })) << "sensor pixels, never turned";
         EXPECT_EQ(asset->tracksWithMediaType(AVMediaTypeAudio).size(), 1u);
-        const auto expected = transformForOrientation({ rotationDegreesForVideoOrientation(c.orientation), c.mirrored }, 192, 144);
-        ASSERT_TRUE(expected);
-        EXPECT_EQ(mediaTransformFromAffine(video[0]->preferredTransform()), *expected);
+        expectComplete(timeline(), 0.5);
+
+        auto reader = MovieReader::open(host("/var/mobile/Movies/clip.mov").string());
+        ASSERT_TRUE(reader.ok());
+        auto shown = reader.value()->frameAt(0.25, FrameTolerance::exact(), FrameOrientation::Shown);
+        ASSERT_TRUE(shown.ok());
+        EXPECT_TRUE(upright::showsTheWorldUpright({ *shown.value().image }, front));
         TearDown();
     }
+    ScriptedAccelerometer::reset();
 }
 
 TEST_F(RecordingTest, TwoRecordingsMakeTwoFilesAndASecondStartIsRefused)

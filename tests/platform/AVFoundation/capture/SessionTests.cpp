@@ -2,6 +2,8 @@
 // connections, start and stop with their notifications, and the live preview.
 #include "CaptureFixture.h"
 
+#include <support/UprightWorld.h>
+
 #include <AVFoundation/AVCaptureVideoPreviewLayer.h>
 #include <AVFoundation/CaptureProfile.h>
 #include <Dispatch/Clock.h>
@@ -111,6 +113,21 @@ TEST_F(SessionTest, StartAndStopPostOnTheCallingThread)
     EXPECT_FALSE(seen[1].onQueue);
 }
 
+TEST_F(SessionTest, TheFrontCamerasPreviewIsAMirror)
+{
+    auto preview = AVCaptureVideoPreviewLayer::layerWithSession(session);
+    configure(AVCaptureSessionPreset640x480, AVCaptureDevicePositionFront, false);
+    ASSERT_TRUE(preview->connection());
+    EXPECT_TRUE(preview->connection()->automaticallyAdjustsVideoMirroring());
+    EXPECT_TRUE(preview->connection()->isVideoMirrored());
+    session->startRunning();
+    Clock::advance(0);
+    ASSERT_TRUE(preview->contents());
+    EXPECT_EQ(preview->contentsOrientation(), CALayerContentsOrientation::leftMirrored);
+    // Held upright, the mirrored portrait picture: the transpose of the sensor's.
+    EXPECT_TRUE(upright::showsTheWorldUpright({ *preview->contents(), CGImagePropertyOrientation::LeftMirrored }, true));
+}
+
 TEST_F(SessionTest, PreviewShowsTheLivePictureTurnedByItsConnection)
 {
     auto preview = AVCaptureVideoPreviewLayer::layerWithSession(session);
@@ -129,11 +146,15 @@ TEST_F(SessionTest, PreviewShowsTheLivePictureTurnedByItsConnection)
     EXPECT_EQ(first->height(), 480u);
     EXPECT_EQ(preview->contentsOrientation(), CALayerContentsOrientation::right);
 
+    EXPECT_TRUE(upright::showsTheWorldUpright({ *first, CGImagePropertyOrientation::Right }, false));
+
+    // Mirroring flips the sensor picture about its long axis, then the orientation turns it: a
+    // top-bottom flip in landscape.
     preview->connection()->setVideoOrientation(AVCaptureVideoOrientationLandscapeRight);
     preview->connection()->setVideoMirrored(true);
     Clock::advance(1.0);
     EXPECT_NE(preview->contents(), first) << "a new picture every frame";
-    EXPECT_EQ(preview->contentsOrientation(), CALayerContentsOrientation::upMirrored);
+    EXPECT_EQ(preview->contentsOrientation(), CALayerContentsOrientation::downMirrored);
 
     // Stopped, the picture stays as it was.
     session->stopRunning();

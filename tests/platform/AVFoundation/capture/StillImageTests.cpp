@@ -8,6 +8,8 @@
 #include <ImageIO/ImageOrientation.h>
 #include <ImageIO/JPEGCodec.h>
 
+#include <support/UprightWorld.h>
+
 namespace {
 
 using avtest::Outcome;
@@ -29,7 +31,7 @@ TEST_F(StillImageTest, CapturesTheLatestFrameAsAJPEGOfThePresetSize)
 {
     configure(AVCaptureSessionPreset640x480);
     session->startRunning();
-    Clock::advance(2.0); // the bars have moved two bar widths since the start
+    Clock::advance(2.0);
     const double now = Clock::now();
 
     Outcome<Answer> answer;
@@ -50,13 +52,8 @@ TEST_F(StillImageTest, CapturesTheLatestFrameAsAJPEGOfThePresetSize)
     // The connection's portrait orientation travels as the EXIF tag only.
     EXPECT_EQ(imageio::readJPEGOrientation(bytes), CGImagePropertyOrientation::Right);
 
-    // What the synthetic camera saw at that moment, in the middle of the bars area.
-    auto reference = SyntheticCamera::make(640, 480, "BACK");
-    for (int x : { 40, 200, 360, 520 }) {
-        SCOPED_TRACE(x);
-        const auto bar = SyntheticCamera::barColours()[static_cast<std::size_t>(reference->barIndexAt(x, now))];
-        EXPECT_TRUE(avtest::pixelNear(image, x, 250, { bar.r, bar.g, bar.b }, 40));
-    }
+    // The phone is held upright: shown by its tag, the photo is the world upright.
+    EXPECT_TRUE(upright::showsTheWorldUpright({ image, CGImagePropertyOrientation::Right }, false));
 }
 
 TEST_F(StillImageTest, NothingToCaptureGivesAnError)

@@ -1,8 +1,11 @@
-// The synthetic camera and microphone: moving bars, the caption box, sizes, and the tone.
+// The synthetic camera and microphone: the upright world in every turn of the sensor, the clock
+// as the only thing that moves, sizes, and the tone.
 #include <AVFoundation/media/SyntheticCamera.h>
 #include <AVFoundation/media/SyntheticMicrophone.h>
 
 #include <gtest/gtest.h>
+
+#include <support/UprightWorld.h>
 
 #include <algorithm>
 #include <cmath>
@@ -18,63 +21,66 @@ SyntheticColour colourAt(const CGImage& image, int x, int y)
     return { p[0], p[1], p[2] };
 }
 
-TEST(SyntheticCameraTest, BarsMoveOneBarPerSecond)
+// The sensor picture seen as the turn's inverse shows it: the upright view.
+upright::Shown turnedBack(const CGImage& frame, SensorTurn turn)
 {
-    auto camera = SyntheticCamera::make(160, 120, "BACK");
+    switch (turn) {
+    case SensorTurn::none: return { frame, CGImagePropertyOrientation::Up };
+    case SensorTurn::clockwise: return { frame, CGImagePropertyOrientation::Left };
+    case SensorTurn::halfTurn: return { frame, CGImagePropertyOrientation::Down };
+    case SensorTurn::counterClockwise: return { frame, CGImagePropertyOrientation::Right };
+    }
+    return { frame };
+}
+
+TEST(SyntheticCameraTest, TheWorldIsUprightOnceTheTurnIsUndone)
+{
+    auto camera = SyntheticCamera::make(320, 180, "BACK");
     ASSERT_TRUE(camera);
-    const int y = 70; // below the caption box, inside the bars
-    ASSERT_LT(y, camera->barsHeight());
-    // At time 0 bar i covers [20 i, 20 i + 20); a second later everything has moved 20 to the
-    // right and the black bar has wrapped round to the left edge.
-    struct Row {
-        double time;
-        int x;
-        int bar;
-    };
-    const Row rows[] = {
-        { 0.0, 90, 4 }, { 0.0, 159, 7 }, { 1.0, 10, 7 }, { 1.0, 90, 3 }, { 1.5, 35, 0 }, { 8.0, 90, 4 }, { 9.0, 10, 7 },
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(testing::Message() << "t = " << row.time << ", x = " << row.x);
-        EXPECT_EQ(camera->barIndexAt(row.x, row.time), row.bar);
-        const CGImageRef frame = camera->frameAt(row.time);
-        EXPECT_EQ(colourAt(*frame, row.x, y), SyntheticCamera::barColours()[row.bar]);
+    for (SensorTurn turn : { SensorTurn::none, SensorTurn::clockwise, SensorTurn::halfTurn, SensorTurn::counterClockwise }) {
+        SCOPED_TRACE(static_cast<int>(turn));
+        const CGImageRef frame = camera->frameAt(1.5, turn);
+        ASSERT_TRUE(frame);
+        EXPECT_EQ(frame->width(), 320u); // always the sensor's size
+        EXPECT_EQ(frame->height(), 180u);
+        EXPECT_EQ(frame->pixel(5, 5)[3], 255) << "frames are opaque";
+        EXPECT_TRUE(upright::showsTheWorldUpright(turnedBack(*frame, turn), false, 0));
     }
 }
 
-TEST(SyntheticCameraTest, FramesChangeWithTheClockAndCaption)
+TEST(SyntheticCameraTest, OnlyTheClockChangesAndAHeldFrameKeepsItsPixels)
 {
     auto camera = SyntheticCamera::make(320, 240, "BACK");
     ASSERT_TRUE(camera);
-    auto differingPixels = [](const CGImage& a, const CGImage& b, int x0, int y0, int x1, int y1) {
+    auto differing = [](const CGImage& a, const CGImage& b, bool insideBox) {
         int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                n += std::memcmp(a.pixel(x, y), b.pixel(x, y), 4) != 0;
+        for (std::size_t y = 0; y < a.height(); ++y)
+            for (std::size_t x = 0; x < a.width(); ++x) {
+                const double u = x / 320.0, v = y / 240.0;
+                const bool inBox = u >= SyntheticLayout::boxLeft - 0.01 && u <= SyntheticLayout::boxRight + 0.01
+                    && v >= SyntheticLayout::boxTop - 0.01 && v <= SyntheticLayout::boxBottom + 0.01;
+                if (inBox == insideBox)
+                    n += std::memcmp(a.pixel(x, y), b.pixel(x, y), 4) != 0;
+            }
         return n;
     };
     const CGImageRef a = camera->frameAt(2.00);
-    const CGImageRef b = camera->frameAt(2.01); // bars move 0.4 px: only the clock changes
-    const CGImageRef c = camera->frameAt(2.25);
-    const int boxW = 320 / 3, boxH = 240 / 3;
-    EXPECT_GT(differingPixels(*a, *b, 0, 0, boxW, boxH), 0) << "the clock text changed";
-    EXPECT_EQ(differingPixels(*a, *b, boxW, 0, 320, 180), 0);
-    EXPECT_GT(differingPixels(*a, *c, boxW, 0, 320, 180), 0) << "the bars moved";
-    EXPECT_EQ(differingPixels(*a, *c, 0, 180, 320, 240), 0) << "the ramp stays";
+    const CGImageRef b = camera->frameAt(2.01); // drawn while `a` is still held
+    EXPECT_GT(differing(*a, *b, true), 0) << "the clock moved on";
+    EXPECT_EQ(differing(*a, *b, false), 0) << "nothing else moves";
+    // `a` was not drawn over by the later frame.
+    auto other = SyntheticCamera::make(320, 240, "BACK");
+    EXPECT_EQ(differing(*a, *other->frameAt(2.00), true), 0);
 
-    // The box darkens the bars behind it; the caption changes its text.
-    const SyntheticColour corner = colourAt(*a, 1, 1);
-    EXPECT_LE(std::max({ corner.r, corner.g, corner.b }), 255 / 5 + 1);
     camera->setCaption("FRONT");
-    EXPECT_GT(differingPixels(*a, *camera->frameAt(2.00), 0, 0, boxW, boxH), 0);
+    EXPECT_GT(differing(*b, *camera->frameAt(2.01), true), 0) << "the name is part of the box";
 }
 
-TEST(SyntheticCameraTest, SizesUpTo4K)
+TEST(SyntheticCameraTest, SizesUpTo8192)
 {
     EXPECT_FALSE(SyntheticCamera::make(0, 100, "BACK"));
-    EXPECT_FALSE(SyntheticCamera::make(4096, 2160, "BACK"));
-    EXPECT_FALSE(SyntheticCamera::make(3840, 3840, "BACK")) << "more pixels than 3840 x 2160";
-    for (auto [w, h] : { std::pair { 3840, 2160 }, { 2160, 3840 }, { 2, 2 } }) {
+    EXPECT_FALSE(SyntheticCamera::make(8193, 100, "BACK"));
+    for (auto [w, h] : { std::pair { 4032, 3024 }, { 1080, 1920 }, { 2, 2 } }) {
         SCOPED_TRACE(testing::Message() << w << " x " << h);
         auto camera = SyntheticCamera::make(w, h, "FRONT");
         ASSERT_TRUE(camera);
