@@ -1,5 +1,6 @@
 #include <UIKit/UIViewController.h>
 
+#include <UIKit/UINavigationController.h>
 #include <UIKit/UIScreen.h>
 #include <UIKit/UITabBarController.h>
 #include <UIKit/UITabBarItem.h>
@@ -159,6 +160,8 @@ void UIViewController::endAppearanceTransition()
 void UIViewController::setTitle(std::string title)
 {
     m_title = std::move(title);
+    if (auto navigation = navigationController())
+        navigation->titleDidChange();
     if (m_tabBarItem)
         m_tabBarItem->setTitle(m_title);
 }
@@ -240,6 +243,15 @@ void UIViewController::removeFromParentViewController()
     m_parent.reset();
     m_parentPointer = nullptr;
     didMoveToParentViewController(nullptr);
+}
+
+Ref<UINavigationController> UIViewController::navigationController() const
+{
+    for (UIViewController* ancestor = m_parentPointer; ancestor; ancestor = ancestor->m_parentPointer) {
+        if (auto* navigation = dynamic_cast<UINavigationController*>(ancestor))
+            return ref(navigation);
+    }
+    return nullptr;
 }
 
 Ref<UITabBarController> UIViewController::tabBarController() const

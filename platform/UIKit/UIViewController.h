@@ -49,6 +49,7 @@
 #include <vector>
 
 class UITabBarController;
+class UINavigationController;
 class UITabBarItem;
 class UIPresentationController;
 
@@ -142,6 +143,8 @@ public:
     virtual void didMoveToParentViewController(UIViewController* parent) { }
     // The nearest ancestor (self excluded) that is a tab bar controller.
     Ref<UITabBarController> tabBarController() const;
+    // The nearest navigation controller among the ancestors, or null.
+    Ref<UINavigationController> navigationController() const;
 
     // --- Presentation --------------------------------------------------------------------
     using Completion = std::function<void()>;

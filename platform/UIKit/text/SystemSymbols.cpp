@@ -54,6 +54,8 @@ constexpr GlyphSymbol glyphSymbols[] = {
     { "arrow.uturn.backward", 0xE166, false },                    // undo
     { "chevron.left", 0xE5CB, false },                            // chevron_left
     { "chevron.backward", 0xE5CB, false },                        // chevron_left
+    { "chevron.right", 0xE5CC, false },                           // chevron_right
+    { "chevron.forward", 0xE5CC, false },                         // chevron_right
     { "square.and.arrow.down", 0xE171, false },                   // save_alt
     { "checkmark", 0xE5CA, false },                               // check
     { "checkmark.circle.fill", 0xE86C, false },                   // check_circle
@@ -67,6 +69,8 @@ constexpr GlyphSymbol glyphSymbols[] = {
     { "gearshape", 0xE8B8, false },                               // settings
     { "gearshape.fill", 0xE8B8, false },                          // settings
     { "power", 0xE8AC, false },                                   // power_settings_new
+    { "paintpalette", 0xE40A, false },                            // palette
+    { "book", 0xE865, false },                                    // book
 };
 
 enum class Plate { circle, roundedSquare };
