@@ -2,6 +2,7 @@
 #   RESOURCES  the source resources/ folder     IMAGE     the device image folder to fill
 #   ASSETGEN   the image generator              TAVIK_LIB the built extension library, or empty
 #   EMOJI_TEST_DATA  the Unicode emoji test data the emoji catalogue is made from
+#   PREFSART   the settings bundle's image generator   PREFS_LIB the built settings bundle library, or empty
 # Files are copied only when their content changed, so an unchanged file keeps its time and the
 # simulator refreshes a device only with what really is newer.
 function(stage source destination)
@@ -32,6 +33,21 @@ endif()
 file(GLOB_RECURSE _generated RELATIVE ${_scratch} ${_scratch}/*)
 foreach(f ${_generated})
   stage(${_scratch}/${f} "${_assets}/${f}")
+endforeach()
+
+# The settings bundle: its Info.plist and option rows come from device/, its library and its
+# generated header images are added here.
+set(_prefs_bundle "${IMAGE}/var/LIY/Quorvane/Preferences/TavikPrefs.bundle")
+if(PREFS_LIB AND EXISTS ${PREFS_LIB})
+  stage(${PREFS_LIB} "${_prefs_bundle}/TavikPrefs")
+endif()
+set(_prefs_scratch ${IMAGE}.prefs-generated)
+execute_process(COMMAND ${PREFSART} ${_prefs_scratch} RESULT_VARIABLE _rc)
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "tavik-prefsart failed (${_rc})")
+endif()
+foreach(f hero.png icon.png)
+  stage(${_prefs_scratch}/${f} "${_prefs_bundle}/Assets/Images/${f}")
 endforeach()
 
 file(MAKE_DIRECTORY "${IMAGE}/var/LIY/Quorvane/Preferences")

@@ -98,6 +98,20 @@ JsonValue view(UIView& view, const UIWindow* window)
     }
     if (auto* controller = view.viewControllerPointer())
         object.set("controller", controller->className());
+    // Layers a view draws with besides its subviews' (a ring, a dot): their border and fill.
+    JsonValue::Array layers;
+    for (const auto& sublayer : view.layer()->sublayers()) {
+        if (UIViewForLayer(sublayer.get()))
+            continue;
+        auto shown = sublayer->presentationLayer();
+        JsonValue entry = JsonValue::Object {};
+        entry.set("borderWidth", shown->borderWidth());
+        entry.set("borderColor", colour(shown->borderColor()));
+        entry.set("backgroundColor", colour(shown->backgroundColor()));
+        layers.push_back(std::move(entry));
+    }
+    if (!layers.empty())
+        object.set("layers", std::move(layers));
     for (const auto& decorate : decorators())
         decorate(view, object);
 

@@ -109,6 +109,17 @@ void UITableView::enqueue(const Ref<UITableViewCell>& cell)
         m_reusePool[cell->reuseIdentifier()].push_back(cell);
 }
 
+void UITableView::setTableHeaderView(Ref<UIView> view)
+{
+    if (m_tableHeaderView && m_tableHeaderView != view)
+        m_tableHeaderView->removeFromSuperview();
+    m_tableHeaderView = std::move(view);
+    if (m_tableHeaderView)
+        addSubview(m_tableHeaderView);
+    m_geometryValid = false;
+    setNeedsLayout();
+}
+
 void UITableView::reloadData()
 {
     for (auto& [path, cell] : m_visible)
@@ -147,7 +158,7 @@ void UITableView::ensureGeometry()
     auto source = dataSource();
     auto del = tableDelegate();
     long sections = source ? std::max(0L, source->numberOfSectionsInTableView(this)) : 0;
-    CGFloat y = 0;
+    CGFloat y = m_tableHeaderView ? m_tableHeaderView->frame().size.height : 0;
     for (long s = 0; s < sections; ++s) {
         SectionGeometry g;
         g.top = y;
@@ -289,6 +300,10 @@ void UITableView::layoutSubviews()
 {
     UIScrollView::layoutSubviews();
     ensureGeometry();
+    if (m_tableHeaderView) {
+        CGRect f = m_tableHeaderView->frame();
+        m_tableHeaderView->setFrame(CGRectMake(0, 0, bounds().size.width, f.size.height));
+    }
     placeSectionViews();
     placeCells();
 }
@@ -331,7 +346,10 @@ void UITableView::placeSectionViews()
                 label = makeTitleLabel(header);
                 addSubview(label);
             }
-            label->setText(header ? upper(*title) : *title);
+            // Setting the same text again would invalidate the layout being made.
+            std::string text = header ? upper(*title) : *title;
+            if (label->text() != text)
+                label->setText(text);
             CGFloat h = label->sizeThatFits(CGSizeMake(titleWidth, 1e6)).height;
             CGFloat y = header ? g.top + g.headerHeight - headerBelowTitle - h
                                : g.top + g.headerHeight + g.rowsHeight + footerAboveTitle;

@@ -1,7 +1,8 @@
 #pragma once
 // UITableView: a vertical scroll view of rows in sections, asked of its data source.
 //
-// Geometry (points, content coordinates). Sections follow each other top to bottom: a header
+// Geometry (points, content coordinates). Below the table header view (when there is one)
+// sections follow each other top to bottom: a header
 // (the title in small secondary capitals, or a gap), the rows, a footer (the title in small
 // secondary text, wrapped, or a gap). Row heights come from the delegate or rowHeight (44).
 // Plain and grouped rows span the width; insetGrouped rows sit 20 points in from each side in a
@@ -73,6 +74,10 @@ public:
     CGFloat rowHeight() const { return m_rowHeight; }
     void setRowHeight(CGFloat height);
 
+    // A view above the first section, as wide as the table, as tall as its frame says.
+    const Ref<UIView>& tableHeaderView() const { return m_tableHeaderView; }
+    void setTableHeaderView(Ref<UIView> view);
+
     void reloadData();
     void registerClass(Class cellClass, const std::string& reuseIdentifier);
     Ref<UITableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
@@ -143,4 +148,5 @@ private:
     std::map<std::string, Class> m_registered;
     std::optional<NSIndexPath> m_selected;
     Ref<UITableViewSelectionRecognizer> m_selection;
+    Ref<UIView> m_tableHeaderView;
 };
