@@ -271,7 +271,10 @@ void MainLoop::advanceTo(double until)
     // posted or due and every background queue has finished what it was given, so blocks posted
     // by what fired, and the work they hand to other threads, all see the same now(). Only then
     // does time jump to the next deadline (which that work may have moved earlier).
-    auto settle = [] {
+    auto settle = [this] {
+        // Every moment the clock stops at gets at least one turn of the loop, so the
+        // before-waiting observers (layout and display) see it even when nothing else is due.
+        runOnce(false);
         std::string busy;
         if (!Dispatch::detail::settle(kSettleWatchdogSeconds, &busy))
             std::fprintf(stderr, "Dispatch: the manual clock moves on while %s is still busy after %g s of real time\n",
