@@ -5,6 +5,10 @@
 #include <Foundation/NSPathUtilities.h>
 
 #include <cerrno>
+#include <dirent.h>
+#include <string>
+#include <sys/file.h>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -130,8 +134,40 @@ int writeAtomically(const std::string& hostPath, const std::uint8_t* bytes, size
     return err;
 }
 
+// Temporary files of earlier atomic writes of `name` whose writer is gone (killed mid-write):
+// a live writer holds its file's lock, so only files whose lock is free are removed.
+void sweepTemporaryFiles(int folder, const std::string& name)
+{
+    const std::string prefix = "." + name + ".";
+    int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string_view candidate = entry->d_name;
+        if (candidate.size() != prefix.size() + 6 || !candidate.starts_with(prefix))
+            continue;
+        int file = ::openat(folder, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        struct stat st;
+        if (::fstat(file, &st) == 0 && S_ISREG(st.st_mode) && ::flock(file, LOCK_EX | LOCK_NB) == 0)
+            stale.emplace_back(candidate);
+        ::close(file);
+    }
+    ::closedir(dir);
+    for (const std::string& file : stale)
+        ::unlinkat(folder, file.c_str(), 0);
+}
+
 int writeAtomicallyIn(int folder, const std::string& name, const std::uint8_t* bytes, size_t length)
 {
+    sweepTemporaryFiles(folder, name);
     std::string temporary;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -148,16 +184,19 @@ int writeAtomicallyIn(int folder, const std::string& name, const std::uint8_t* b
     }
     if (fd < 0)
         return EEXIST;
-    int err = writeAll(fd, bytes, length);
+    // Held until the file is renamed or removed: tells a live write from a killed one's debris.
+    int err = ::flock(fd, LOCK_EX) == 0 ? 0 : errno;
+    if (err == 0)
+        err = writeAll(fd, bytes, length);
     if (err == 0 && ::fsync(fd) != 0)
-        err = errno;
-    if (::close(fd) != 0 && err == 0)
         err = errno;
     if (err == 0 && ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
         err = errno;
     if (err != 0)
         ::unlinkat(folder, temporary.c_str(), 0);
-    else
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err == 0)
         ::fsync(folder);
     return err;
 }

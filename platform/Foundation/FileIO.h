@@ -21,7 +21,9 @@ int readWholeFile(const std::string& hostPath, PlistData& out);
 int readDeviceFile(std::string_view devicePath, PlistData& out, std::uint64_t maxBytes);
 // As writeWholeFile, confined: the folder is opened once and every step (temporary file,
 // rename, removal on failure) acts on that descriptor, so a folder swapped for a link in the
-// meantime changes nothing. The temporary file is ".NAME.XXXXXX" beside the target.
+// meantime changes nothing. The temporary file is ".NAME.XXXXXX" beside the target, locked
+// (flock) while it is written; each atomic write first removes the ones of earlier writes whose
+// lock is free (their writer was killed), so interrupted writes leave nothing for long.
 int writeDeviceFile(std::string_view devicePath, const std::uint8_t* bytes, size_t length, bool atomic, bool withoutOverwriting = false);
 // Reads everything from `fd` (a regular file already checked), failing with EFBIG past
 // `maxBytes`.

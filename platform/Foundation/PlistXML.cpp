@@ -592,8 +592,10 @@ bool appendDate(std::string& out, double t)
         static_cast<long long>(secondOfDay / 3600), static_cast<long long>(secondOfDay / 60 % 60), static_cast<long long>(secondOfDay % 60));
     out += buffer;
     if (fraction > 0) {
-        char f[40];
+        char f[1100]; // the fixed form of the smallest subnormal fraction
         auto [end, ec] = std::to_chars(f, f + sizeof f, fraction, std::chars_format::fixed);
+        if (ec != std::errc())
+            return false;
         std::string_view digitsOnly(f, static_cast<size_t>(end - f));
         out.append(digitsOnly.substr(1)); // ".xxxx" without the leading 0
     }

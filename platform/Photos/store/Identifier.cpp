@@ -4,19 +4,23 @@
 #include <cstdio>
 #include <mutex>
 #include <random>
+#include <unistd.h>
 
 namespace photos {
 
 std::string makeLocalIdentifier()
 {
-    static std::mutex lock;
-    static std::mt19937_64 generator { std::random_device {}() };
-    std::uint64_t hi = 0, lo = 0;
-    {
+    // Straight from the kernel each time: a generator seeded once would hand a forked process
+    // (or one seeded alike) the same identifiers as its parent, and the index refuses duplicates.
+    std::uint64_t words[2] = {};
+    if (::getentropy(words, sizeof words) != 0) {
+        static std::mutex lock;
+        static std::mt19937_64 fallback { (std::uint64_t(std::random_device {}()) << 32) ^ std::random_device {}() };
         std::lock_guard guard(lock);
-        hi = generator();
-        lo = generator();
+        words[0] = fallback();
+        words[1] = fallback();
     }
+    std::uint64_t hi = words[0], lo = words[1];
     hi = (hi & ~0xF000ull) | 0x4000ull;                 // version 4
     lo = (lo & ~(0xC000ull << 48)) | (0x8000ull << 48); // RFC 4122 variant
     char text[64];

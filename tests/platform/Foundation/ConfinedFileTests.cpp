@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -99,6 +101,21 @@ TEST_F(ConfinedFileTests, ListsOverTheirKindsLimitAreRefusedBeforeTheyAreRead)
     EXPECT_NE(error->localizedDescription().find(path), std::string::npos);
     // The same bytes are within a catalogue's limit.
     EXPECT_TRUE(PlistFile::read(path, nullptr, PlistFile::catalogueLimit));
+}
+
+TEST_F(ConfinedFileTests, AnAtomicWriteSweepsTheTemporaryFilesOfKilledWrites)
+{
+    fs::create_directories(host("/var/mobile/Documents"));
+    writeHost("/var/mobile/Documents/.TavikSettings.plist.AbC123", "killed mid-write");
+    writeHost("/var/mobile/Documents/.TavikSettings.plist.Live99", "being written");
+    writeHost("/var/mobile/Documents/.Other.plist.AbC123", "another file's");
+    // A writer that is still at work holds its temporary file's lock.
+    int live = ::open(host("/var/mobile/Documents/.TavikSettings.plist.Live99").c_str(), O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    ASSERT_TRUE(NSDictionary::writeToFile(PlistDictionary { { "k", 1 } }, "/var/mobile/Documents/TavikSettings.plist", true));
+    EXPECT_EQ(hostEntries("/var/mobile/Documents"), (std::vector<std::string> { ".Other.plist.AbC123", ".TavikSettings.plist.Live99", "TavikSettings.plist" }));
+    ::close(live);
 }
 
 } // namespace

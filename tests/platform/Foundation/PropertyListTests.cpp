@@ -232,6 +232,7 @@ TEST(PropertyListTests, ValuesSurviveARewriteExactly)
         { "fraction", NSDate { 1.0 / 3.0 } },
         { "beforeReference", NSDate { -86400.25 } },
         { "microseconds", NSDate { 725846400.123456789 } },
+        { "smallestFraction", NSDate { 5e-324 } },
         { "real", 0.1 },
     };
     for (auto format : { NSPropertyListXMLFormat_v1_0, NSPropertyListBinaryFormat_v1_0 }) {

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <Photos/store/Identifier.h>
+
 #include <atomic>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -259,6 +263,28 @@ TEST_F(PhotoStoreTest, OpeningSweepsDebrisOfInterruptedChanges)
     auto next = store->perform({ { MediaKind::image, encodedJPEG(4, 3) } });
     ASSERT_TRUE(next.ok());
     EXPECT_EQ(next.value()[0].fileName, "IMG_0003.JPG");
+}
+
+TEST(LocalIdentifierTest, AForkedProcessMakesIdentifiersOfItsOwn)
+{
+    const std::string parentFirst = photos::makeLocalIdentifier();
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string id = photos::makeLocalIdentifier();
+        (void)!::write(channel[1], id.data(), id.size());
+        std::_Exit(0);
+    }
+    ::close(channel[1]);
+    char buffer[128] = {};
+    const ssize_t n = ::read(channel[0], buffer, sizeof buffer - 1);
+    ::close(channel[0]);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_GT(n, 0);
+    EXPECT_NE(std::string(buffer, size_t(n)), photos::makeLocalIdentifier());
+    EXPECT_NE(std::string(buffer, size_t(n)), parentFirst);
 }
 
 TEST_F(PhotoStoreTest, LibraryFoldersThatAreLinksOutOfTheRootKeepEveryWriteInside)
