@@ -13,6 +13,7 @@
 #include <Foundation/Log.h>
 #include <Foundation/NSBundle.h>
 #include <Foundation/NSError.h>
+#include <Foundation/NSFileManager.h>
 #include <Photos/PHAssetChangeRequest.h>
 #include <Photos/PHPhotoLibrary.h>
 #include <Photos/UIImageWriteToSavedPhotosAlbum.h>
@@ -53,6 +54,7 @@ void TavikCameraViewController::shutterDidTake(ShutterViewController*, const Ref
 {
     didCapturePhoto = true;
     captureImage = photo;
+    discardSavedRecording(false);
     popThumbnail(photo);
     toggleEditor = readEditorSwitch();
     if (*toggleEditor)
@@ -79,6 +81,7 @@ void TavikCameraViewController::shutterDidFinishProcessVideoAt(ShutterViewContro
 {
     didCapturePhoto = false;
     captureVideoURL = url;
+    discardSavedRecording(false);
     if (auto frame = firstFrameOfVideo(url))
         popThumbnail(frame);
     toggleEditor = readEditorSwitch();
@@ -100,13 +103,37 @@ Ref<UIImage> TavikCameraViewController::firstFrameOfVideo(const Ref<NSURL>& url)
     return UIImage::imageWithCGImage(frame);
 }
 
+void TavikCameraViewController::discardSavedRecording(bool closing)
+{
+    if (!savedRecording || (!closing && didCapturePhoto == false && captureVideoURL == savedRecording))
+        return;
+    Ref<NSError> error;
+    if (!NSFileManager::defaultManager()->removeItemAtURL(savedRecording, &error))
+        Log::print("Could not remove the saved recording: " + reason(error));
+    savedRecording = nullptr;
+}
+
 void TavikCameraViewController::saveVideo(const Ref<NSURL>& url)
 {
+    Weak<TavikCameraViewController> weakSelf = ref(this);
     PHPhotoLibrary::sharedPhotoLibrary()->performChanges(
         [url] { PHAssetChangeRequest::creationRequestForAssetFromVideoAtFileURL(url); },
-        [](bool success, const Ref<NSError>& error) {
+        [weakSelf, url](bool success, const Ref<NSError>& error) {
             if (success) {
                 Log::print("Succesfully saved video to library");
+                DispatchQueue::main()->async([weakSelf, url] {
+                    auto self = weakSelf.lock();
+                    if (!self) {
+                        // The screen is gone: nothing can open the recording any more.
+                        NSFileManager::defaultManager()->removeItemAtURL(url, nullptr);
+                        return;
+                    }
+                    if (self->savedRecording && self->savedRecording != url)
+                        self->discardSavedRecording(true);
+                    self->savedRecording = url;
+                    if (self->captureVideoURL != url || self->screenClosed)
+                        self->discardSavedRecording(self->screenClosed);
+                });
                 return;
             }
             Log::print("Failed to save video to library: " + reason(error));

@@ -204,6 +204,8 @@ void TavikCameraViewController::tutorialTapped()
 
 void TavikCameraViewController::dismissVC()
 {
+    screenClosed = true;
+    discardSavedRecording(true);
     dismissViewControllerAnimated(false);
 }
 

@@ -75,6 +75,10 @@ public:
     std::optional<bool> toggleEditor;   // read in viewDidLoad
     Ref<UIImageView> previewImage;      // thumbnail of the last capture
     Ref<NSURL> captureVideoURL;         // file of the last video
+    // A recording the library now holds: removed from the temporary folder once nothing on
+    // screen can open it any more (the next capture replaces it, or the screen closes).
+    Ref<NSURL> savedRecording;
+    bool screenClosed = false;          // the close button was tapped
     Ref<UIImage> captureImage;          // last photo
     std::optional<bool> didCapturePhoto; // kind of the last capture: true photo, false video
     bool toggleCaptureTimer = false;
@@ -142,6 +146,8 @@ private:
     bool readEditorSwitch();
     void savePhoto(const Ref<UIImage>& photo);
     void saveVideo(const Ref<NSURL>& url);
+    // Removes `savedRecording` unless it is still the last capture (closing: always).
+    void discardSavedRecording(bool closing);
     Ref<UIImage> firstFrameOfVideo(const Ref<NSURL>& url) const;
     void showFocusMark(CGPoint point);
     static bool alertsEnabled();

@@ -177,6 +177,29 @@ TEST_F(CaptureResults, VideoWithTheSwitchOffIsSavedAndItsFirstFrameShown)
     EXPECT_EQ(thumbnail.alpha(), 1);
 }
 
+TEST_F(CaptureResults, RecordingsLeaveTheTemporaryFolderOnceTheLibraryHoldsThemAndNothingCanOpenThem)
+{
+    auto movies = [] {
+        std::vector<std::string> found;
+        for (const auto& name : NSFileManager::defaultManager()->contentsOfDirectoryAtPath(NSTemporaryDirectory(), nullptr).value_or(std::vector<std::string> {}))
+            if (name.ends_with(".mov"))
+                found.push_back(name);
+        return found;
+    };
+    storeEditorSwitch(false);
+    presentRunningCamera();
+    recordVideo(1);
+    advance(0.1);
+    ASSERT_EQ(movies().size(), 1u) << "the last capture stays for the thumbnail";
+    const std::string first = movies()[0];
+    recordVideo(1);
+    ASSERT_TRUE(Dispatch::runUntil([&] { return movies().size() == 1 && movies()[0] != first; }))
+        << "the first recording, in the library and replaced on screen, is removed";
+    camera->dismissVC();
+    EXPECT_TRUE(Dispatch::runUntil([&] { return movies().empty(); })) << "closing the screen removes the last one";
+    EXPECT_EQ(libraryCount(PHAssetMediaType::Video), 2u);
+}
+
 TEST_F(CaptureResults, ReleaseBeforeTheRecordingHasBegunStillEndsIt)
 {
     storeEditorSwitch(false);
