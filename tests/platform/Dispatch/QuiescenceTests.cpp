@@ -78,7 +78,7 @@ TEST_F(Quiescence, ASuspendedQueueDoesNotHoldTimeBack)
 {
     auto serial = DispatchQueue::make("held");
     serial->suspend();
-    bool ran = false;
+    std::atomic<bool> ran { false };
     serial->async([&] { ran = true; });
 
     Clock::advance(0.5);
@@ -86,7 +86,7 @@ TEST_F(Quiescence, ASuspendedQueueDoesNotHoldTimeBack)
     EXPECT_DOUBLE_EQ(Clock::now(), start + 0.5);
     EXPECT_FALSE(ran);
     serial->resume();
-    ASSERT_TRUE(Dispatch::runUntil([&] { return ran; }));
+    ASSERT_TRUE(Dispatch::runUntil([&] { return ran.load(); }));
 }
 
 TEST_F(Quiescence, TheRealClockWaitsForNobody)
