@@ -16,6 +16,7 @@ function(tavik_framework name)
   # Shared, as on the device: one copy of each framework per process, seen by the host and the
   # libraries the substrate loads into it alike (one class registry, one run loop).
   add_library(${name} SHARED ${_sources})
+  set_property(GLOBAL APPEND PROPERTY TAVIK_FRAMEWORKS ${name})
   target_include_directories(${name} PUBLIC ${TAVIK_PLATFORM_INCLUDE})
   target_link_libraries(${name} PUBLIC ${FW_DEPS} ${FW_LIBS})
   foreach(pkg ${FW_PKGS})

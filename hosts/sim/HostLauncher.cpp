@@ -1,10 +1,13 @@
 #include "HostLauncher.h"
 
+#include "SimPaths.h"
+
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <sys/prctl.h>
@@ -73,6 +76,10 @@ pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& d
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     std::string device = deviceRoot.string();
+    // Installed, the device's frameworks are on the apps' library path.
+    std::string libraries = SimPaths::frameworks().string();
+    if (const char* inherited = std::getenv("LD_LIBRARY_PATH"); !libraries.empty() && inherited && *inherited)
+        libraries += std::string(":") + inherited;
     const pid_t parent = getpid();
 
     pid_t pid = fork();
@@ -87,6 +94,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::filesystem::path& d
         if (getppid() != parent)
             _exit(1);
         setenv("TAVIK_DEVICE", device.c_str(), 1);
+        if (!libraries.empty())
+            setenv("LD_LIBRARY_PATH", libraries.c_str(), 1);
         (void)keepFD; // inherited as it is: not close-on-exec
         execv(argv[0], argv.data());
         std::fprintf(stderr, "tavik-sim: cannot run %s: %s\n", argv[0], std::strerror(errno));
