@@ -26,7 +26,9 @@ endif()
 set(_assets "${IMAGE}/var/LIY/Application Support/Tavik.bundle/Assets")
 set(_scratch ${IMAGE}.generated)
 file(MAKE_DIRECTORY ${_scratch})
-execute_process(COMMAND ${ASSETGEN} ${_scratch} ${EMOJI_TEST_DATA} RESULT_VARIABLE _rc)
+# The generator is a build tool: in a sanitizer build the font libraries' process-long caches
+# are not leaks worth failing the build for.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 ${ASSETGEN} ${_scratch} ${EMOJI_TEST_DATA} RESULT_VARIABLE _rc)
 if(NOT _rc EQUAL 0)
   message(FATAL_ERROR "tavik-assetgen failed (${_rc})")
 endif()
