@@ -18,31 +18,51 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 
 namespace {
 
-long peakResidentKilobytes()
+// The process's resident high-water mark and current size, kilobytes (Linux /proc).
+long statusKilobytes(const char* field)
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
+    return 0;
+}
+
+// Resets the high-water mark to the current size.
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void ChooseEmoji(benchmark::State& state)
 {
-    long before = peakResidentKilobytes();
+    // The sheet has drawn its emoji before a choice: the font is loaded by then.
+    TKEmojiViewController::renderEmoji("🙂");
     size_t bytes = 0;
+    long peakGrowth = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        resetPeak();
+        long before = statusKilobytes("VmRSS:");
+        state.ResumeTiming();
         auto image = TKEmojiViewController::renderEmoji("😀");
         bytes = image->CGImage()->width() * image->CGImage()->height() * 4;
         benchmark::DoNotOptimize(image);
+        state.PauseTiming();
+        peakGrowth = std::max(peakGrowth, statusKilobytes("VmHWM:") - before);
+        image.reset();
+        state.ResumeTiming();
     }
     state.counters["image_MB"] = double(bytes) / (1024 * 1024);
-    state.counters["peak_growth_MB"] = double(peakResidentKilobytes() - before) / 1024;
+    state.counters["peak_growth_MB"] = double(peakGrowth) / 1024;
 }
 BENCHMARK(ChooseEmoji)->Unit(benchmark::kMillisecond);
 
