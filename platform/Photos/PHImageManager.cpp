@@ -13,7 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
-#include <set>
+#include <map>
 
 namespace {
 
@@ -75,28 +75,45 @@ photos::AssetImageCache& imageCache()
     return *cache;
 }
 
-std::mutex& cancelledLock()
+// Asynchronous requests not answered yet, and whether each was cancelled. A request leaves the
+// table with its last answer, so cancelling one already answered leaves nothing behind.
+struct PendingRequests {
+    std::mutex lock;
+    std::map<PHImageRequestID, bool> cancelled;
+};
+
+PendingRequests& pendingRequests()
 {
-    static auto* lock = new std::mutex;
-    return *lock;
+    static auto* pending = new PendingRequests;
+    return *pending;
 }
 
-std::set<PHImageRequestID>& cancelledRequests()
+void beginRequest(PHImageRequestID id)
 {
-    static auto* set = new std::set<PHImageRequestID>;
-    return *set;
+    auto& pending = pendingRequests();
+    std::lock_guard lock(pending.lock);
+    pending.cancelled[id] = false;
 }
 
 bool isCancelled(PHImageRequestID id)
 {
-    std::lock_guard lock(cancelledLock());
-    return cancelledRequests().count(id) > 0;
+    auto& pending = pendingRequests();
+    std::lock_guard lock(pending.lock);
+    auto it = pending.cancelled.find(id);
+    return it != pending.cancelled.end() && it->second;
 }
 
-void forget(PHImageRequestID id)
+// Takes the request out of the table; whether it had been cancelled.
+bool finishRequest(PHImageRequestID id)
 {
-    std::lock_guard lock(cancelledLock());
-    cancelledRequests().erase(id);
+    auto& pending = pendingRequests();
+    std::lock_guard lock(pending.lock);
+    auto it = pending.cancelled.find(id);
+    if (it == pending.cancelled.end())
+        return false;
+    bool cancelled = it->second;
+    pending.cancelled.erase(it);
+    return cancelled;
 }
 
 // The small picture an opportunistic request shows first: a quarter of the size asked for.
@@ -164,18 +181,15 @@ PHImageRequestID PHImageManager::requestImageForAsset(const Ref<PHAsset>& asset,
 
     auto deliver = [id, handler = resultHandler](Picture picture, bool degraded) {
         DispatchQueue::main()->async([id, handler, picture = std::move(picture), degraded] {
-            if (isCancelled(id)) {
-                if (!degraded)
-                    forget(id);
-                return;
-            }
-            if (handler)
+            bool cancelled = degraded ? isCancelled(id) : finishRequest(id);
+            if (!cancelled && handler)
                 handler(picture.image, resultInfo(id, degraded, picture.problem));
         });
     };
+    beginRequest(id);
     DispatchQueue::global()->async([asset, size, mode, id, deliver] {
         if (isCancelled(id)) {
-            DispatchQueue::main()->async([id] { forget(id); });
+            finishRequest(id);
             return;
         }
         if (mode == PHImageRequestOptionsDeliveryMode::opportunistic && asset && !isCachedAt(asset, size)) {
@@ -190,10 +204,10 @@ PHImageRequestID PHImageManager::requestImageForAsset(const Ref<PHAsset>& asset,
 
 void PHImageManager::cancelImageRequest(PHImageRequestID requestID)
 {
-    if (requestID == PHInvalidImageRequestID)
-        return;
-    std::lock_guard lock(cancelledLock());
-    cancelledRequests().insert(requestID);
+    auto& pending = pendingRequests();
+    std::lock_guard lock(pending.lock);
+    if (auto it = pending.cancelled.find(requestID); it != pending.cancelled.end())
+        it->second = true;
 }
 
 PHImageManager::CacheStatistics PHImageManager::cacheStatistics() const
