@@ -1,7 +1,9 @@
-// What the camera screen does with the engine's results: the thumbnail, saving photos and
-// videos to the library, the focus mark, the configuration-failure alert and the log lines.
+// What the camera screen does with the engine's results: the thumbnail, the editor hand-off or
+// saving photos and videos to the library, the focus mark, the configuration-failure alert and
+// the log lines.
 #include <Tavik/camera/TavikCameraViewController.h>
 
+#include <Tavik/editor/PhotoEditorViewController.h>
 #include <Tavik/indicator/StatusToast.h>
 #include <Tavik/settings/SettingsKeys.h>
 #include <Tavik/settings/TKSettingManager.h>
@@ -20,10 +22,6 @@
 #include <UIKit/UIAlertController.h>
 
 namespace {
-
-// The editor hand-off arrives with the editor itself; until then a capture taken with the
-// switch on is saved like one taken with it off, so nothing is lost.
-constexpr const char* editorUnavailableLine = "Editor is not available, saving to library";
 
 std::string reason(const Ref<NSError>& error)
 {
@@ -58,8 +56,9 @@ void TavikCameraViewController::shutterDidTake(ShutterViewController*, const Ref
     popThumbnail(photo);
     toggleEditor = readEditorSwitch();
     if (*toggleEditor)
-        Log::print(editorUnavailableLine);
-    savePhoto(photo);
+        openEditor(photo, nullptr);
+    else
+        savePhoto(photo);
 }
 
 void TavikCameraViewController::savePhoto(const Ref<UIImage>& photo)
@@ -86,8 +85,9 @@ void TavikCameraViewController::shutterDidFinishProcessVideoAt(ShutterViewContro
         popThumbnail(frame);
     toggleEditor = readEditorSwitch();
     if (*toggleEditor)
-        Log::print(editorUnavailableLine);
-    saveVideo(url);
+        openEditor(nullptr, url);
+    else
+        saveVideo(url);
 }
 
 Ref<UIImage> TavikCameraViewController::firstFrameOfVideo(const Ref<NSURL>& url) const
@@ -143,7 +143,23 @@ void TavikCameraViewController::saveVideo(const Ref<NSURL>& url)
 
 void TavikCameraViewController::presentEditorVC()
 {
-    // Opens the editor on the last capture once the editor is part of the build.
+    if (!didCapturePhoto)
+        return; // nothing captured yet
+    if (*didCapturePhoto)
+        openEditor(captureImage, nullptr);
+    else
+        openEditor(nullptr, captureVideoURL);
+}
+
+void TavikCameraViewController::openEditor(const Ref<UIImage>& photo, const Ref<NSURL>& videoURL)
+{
+    auto editor = make<PhotoEditorViewController>();
+    editor->setModalPresentationStyle(UIModalPresentationStyle::fullScreen);
+    editor->setModalTransitionStyle(UIModalTransitionStyle::crossDissolve);
+    editor->photo = photo;
+    editor->videoURL = videoURL;
+    editor->checkVideoOrIamge = videoURL == nullptr;
+    presentViewController(editor, false);
 }
 
 // --- Focus mark ----------------------------------------------------------------------------

@@ -13,9 +13,9 @@
 //  - the self-timer: a tap on the timer button switches it, a long press opens the "Timer" menu
 //    of four lengths; while it is on, a capture-button tap counts down on a repeating one-second
 //    timer and then takes the photo;
-//  - the results: the thumbnail pops in, and the photo or video goes to the photo library. The
-//    editor hand-off is not part of this build: with the editor switch on the capture is saved
-//    like with the switch off (one line says so), and the thumbnail tap does nothing;
+//  - the results: the thumbnail pops in, and with the editor switch on the editor opens on the
+//    capture at once (without animation; the editor saves), with it off the photo or video goes
+//    to the photo library; a thumbnail tap opens the editor on the last capture;
 //  - the focus mark where a tap focuses, the alert when the camera cannot be set up, and the
 //    log lines of the engine's other reports.
 //
@@ -99,7 +99,7 @@ public:
     void timerTapped();
     // The question-mark button: a sheet with the seven usage steps.
     void tutorialTapped();
-    // The thumbnail tap; does nothing until the editor is part of the build.
+    // The thumbnail tap: the editor on the last capture (photo or video mode by its kind).
     void presentEditorVC();
     void saveCompleted(Ref<UIImage> image, Ref<NSError> error, void* contextInfo);
     void updatingCameraTimerStatus();
@@ -143,6 +143,8 @@ private:
         const char* action);
     void startCountdown();
     void popThumbnail(const Ref<UIImage>& image);
+    // Presents a new editor on a photo (photo mode) or, with a URL, a video (video mode).
+    void openEditor(const Ref<UIImage>& photo, const Ref<NSURL>& videoURL);
     bool readEditorSwitch();
     void savePhoto(const Ref<UIImage>& photo);
     void saveVideo(const Ref<NSURL>& url);

@@ -2,9 +2,9 @@
 
 #include <Photos/LibraryAccess.h>
 #include <Photos/PHAsset.h>
-#include <Photos/PHVideoResult.h>
 #include <Photos/thumbnails/AssetImages.h>
 
+#include <AVFoundation/AVAsset.h>
 #include <UIKit/UIImage.h>
 
 #include <Dispatch/DispatchQueue.h>
@@ -39,7 +39,7 @@ std::pair<Ref<NSObject>, std::string> videoFor(const Ref<PHAsset>& asset)
     std::error_code ec;
     if (!std::filesystem::is_regular_file(store.value()->hostFile(asset->record()), ec))
         return { nullptr, "the video's file is missing: " + asset->record().fileName };
-    return { make<PHVideoResult>(asset->fileURL()), "" };
+    return { make<AVURLAsset>(asset->fileURL()), "" };
 }
 
 } // namespace

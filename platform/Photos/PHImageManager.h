@@ -14,8 +14,8 @@
 // after it, when called on the main thread).
 //
 // requestAVAssetForVideo(asset, options, resultHandler): on a global-queue thread, the handler
-// gets the video's playable asset - a PHVideoResult naming the library's file (see
-// PHVideoResult.h) - no audio mix, and an info dictionary. For a null asset, a photo, or a video
+// gets the video's playable asset - an AVURLAsset of the library's file - no audio mix, and an
+// info dictionary. For a null asset, a photo, or a video
 // whose file is gone, the asset is null and info holds "PHImageErrorKey" (the reason, a string).
 // Every request gets a fresh, non-zero id. The manager owns the handler until it has run.
 #include <Photos/PHImageRequestOptions.h>

@@ -11,5 +11,4 @@
 #include <Photos/PHImageRequestOptions.h>
 #include <Photos/PHObjectPlaceholder.h>
 #include <Photos/PHPhotoLibrary.h>
-#include <Photos/PHVideoResult.h>
 #include <Photos/PhotosTypes.h>

@@ -45,3 +45,8 @@ Ref<UIImage> UIViewSnapshotImage(UIView& view, double scale)
         UIViewDrawHierarchyInRect(view, CGRect { CGPointZero, bounds.size }, true);
     });
 }
+
+bool UIView::drawViewHierarchyInRect(CGRect rect, bool afterScreenUpdates)
+{
+    return UIViewDrawHierarchyInRect(*this, rect, afterScreenUpdates);
+}

@@ -2,6 +2,8 @@
 // thumbnail, the library, the focus mark, the failure alert and the log lines.
 #include "CameraScreenFixture.h"
 
+#include <Tavik/editor/PhotoEditorViewController.h>
+
 #include <AVFoundation/CaptureProfile.h>
 #include <Foundation/NSSearchPaths.h>
 #include <Foundation/NSURL.h>
@@ -47,6 +49,7 @@ struct CaptureResults : CameraScreenFixture {
                 found.push_back(image);
         return found;
     }
+    Ref<PhotoEditorViewController> presentedEditor() const { return cast<PhotoEditorViewController>(camera->presentedViewController()); }
     static double shownAlpha(const UIView& view) { return view.layer()->presentationLayer()->opacity(); }
     static CGAffineTransform shownTransform(const UIView& view) { return view.layer()->presentationLayer()->affineTransform(); }
 };
@@ -62,7 +65,6 @@ TEST_F(CaptureResults, PhotoWithTheSwitchOffIsSavedAndShownInTheThumbnail)
     ASSERT_TRUE(camera->captureImage);
     EXPECT_EQ(libraryCount(PHAssetMediaType::Image), 1u);
     EXPECT_EQ(linesEqualTo("Finished saved photo to library!"), 1u);
-    EXPECT_FALSE(log.contains("Editor is not available, saving to library"));
 
     // The pop: at once visible at 1.2, back to identity over 0.4 s.
     const auto& thumbnail = *camera->previewImage;
@@ -72,10 +74,14 @@ TEST_F(CaptureResults, PhotoWithTheSwitchOffIsSavedAndShownInTheThumbnail)
     advance(0.4);
     EXPECT_EQ(shownTransform(thumbnail), CGAffineTransformIdentity);
 
-    // The thumbnail takes taps now but opens nothing while the editor is not built in.
+    // The thumbnail takes taps now and opens the editor on the photo.
     tap(thumbnail);
-    advance(1);
-    EXPECT_FALSE(camera->presentedViewController());
+    settle();
+    auto editor = presentedEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->checkVideoOrIamge);
+    EXPECT_EQ(editor->photo, camera->captureImage);
+    EXPECT_FALSE(editor->videoURL);
 }
 
 TEST_F(CaptureResults, AFailedPhotoSaveIsNeverLoggedAsSaved)
@@ -148,14 +154,60 @@ TEST_F(CaptureResults, ThumbnailPopsFromOnePointTwo)
     EXPECT_NEAR(shownTransform(*camera->previewImage).a, 1.0, 1e-6);
 }
 
-TEST_F(CaptureResults, WithTheSwitchOnTheCaptureIsStillSavedUntilTheEditorArrives)
+TEST_F(CaptureResults, WithTheSwitchOnTheEditorOpensAtOnceAndNothingIsSaved)
 {
     presentRunningCamera();
     ASSERT_EQ(camera->toggleEditor, std::optional<bool>(true));
+    tap(*camera->captureButton);
+    ASSERT_TRUE(Dispatch::runUntil([&] { return presentedEditor() != nullptr; }));
+    auto editor = presentedEditor();
+    // Presented without animation: on screen, fully opaque, on the next turn of the loop.
+    settle();
+    EXPECT_TRUE(editor->hasAppeared());
+    EXPECT_EQ(editor->view()->layer()->presentationLayer()->opacity(), 1);
+    EXPECT_EQ(editor->modalPresentationStyle(), UIModalPresentationStyle::fullScreen);
+    EXPECT_EQ(editor->modalTransitionStyle(), UIModalTransitionStyle::crossDissolve);
+    EXPECT_TRUE(editor->checkVideoOrIamge);
+    EXPECT_EQ(editor->photo, camera->captureImage);
+
+    advance(2);
+    EXPECT_EQ(libraryCount(PHAssetMediaType::Image), 0u);
+    EXPECT_FALSE(log.contains("Finished saved photo to library!"));
+}
+
+TEST_F(CaptureResults, WithTheSwitchOnAVideoOpensTheEditorInVideoMode)
+{
+    presentRunningCamera();
+    UITouchSynthesis::TouchSession finger;
+    auto down = finger.down(centreInWindow(*camera->captureButton));
+    advance(0.35);
+    ASSERT_TRUE(Dispatch::runUntil([&] { return camera->isVideoRecording.load(); }));
+    advance(1);
+    finger.up(down);
+    ASSERT_TRUE(Dispatch::runUntil([&] { return presentedEditor() != nullptr; }));
+    auto editor = presentedEditor();
+    EXPECT_FALSE(editor->checkVideoOrIamge);
+    EXPECT_EQ(editor->videoURL, camera->captureVideoURL);
+    EXPECT_FALSE(editor->photo);
+    advance(1);
+    EXPECT_EQ(libraryCount(PHAssetMediaType::Video), 0u);
+    EXPECT_FALSE(log.contains("Succesfully saved video to library"));
+}
+
+TEST_F(CaptureResults, AfterAPhotoAndThenAVideoTheThumbnailOpensTheVideo)
+{
+    storeEditorSwitch(false);
+    presentRunningCamera();
     takePhoto();
-    EXPECT_TRUE(log.contains("Editor is not available, saving to library"));
-    EXPECT_EQ(libraryCount(PHAssetMediaType::Image), 1u);
-    EXPECT_FALSE(camera->presentedViewController());
+    recordVideo(1);
+    advance(0.4); // the thumbnail's pop is over
+    tap(*camera->previewImage);
+    settle();
+    auto editor = presentedEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_FALSE(editor->checkVideoOrIamge);
+    EXPECT_EQ(editor->videoURL, camera->captureVideoURL);
+    EXPECT_FALSE(editor->photo);
 }
 
 TEST_F(CaptureResults, VideoWithTheSwitchOffIsSavedAndItsFirstFrameShown)
@@ -239,6 +291,20 @@ TEST_F(CaptureResults, VideoWithoutAReadableFrameKeepsTheOldThumbnailAndLogsTheF
     EXPECT_FALSE(log.contains("Succesfully saved video to library"));
     EXPECT_FALSE(log.lines().back().empty());
     EXPECT_EQ(libraryCount(PHAssetMediaType::Video), 0u);
+}
+
+TEST_F(CaptureResults, WithTheSwitchOnAVideoWithoutAFrameStillOpensTheEditor)
+{
+    presentRunningCamera();
+    std::string path = NSTemporaryDirectory() + "/broken.mov";
+    writeHost(path, "not a movie");
+    auto url = NSURL::fileURLWithPath(path);
+    camera->shutterDidFinishProcessVideoAt(camera.get(), url);
+    settle();
+    auto editor = presentedEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->videoURL, url);
+    EXPECT_EQ(camera->previewImage->alpha(), 0) << "no thumbnail yet";
 }
 
 TEST_F(CaptureResults, FocusMarkGrowsHoldsAndFadesWithItsShift)

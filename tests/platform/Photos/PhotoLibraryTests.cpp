@@ -8,6 +8,7 @@
 #include <Photos/PhotoLibraryListing.h>
 #include <Photos/Photos.h>
 
+#include <AVFoundation/AVAsset.h>
 #include <Foundation/Faults.h>
 
 #include <set>
@@ -287,7 +288,7 @@ TEST_F(PhotoLibraryTest, TheImageManagerHandsBackTheVideosFile)
     };
 
     auto handed = request(video);
-    auto result = cast<PHVideoResult>(handed.asset);
+    auto result = cast<AVURLAsset>(handed.asset);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->URL()->absoluteString(), "file:///var/mobile/Media/DCIM/100APPLE/IMG_0001.MOV");
     EXPECT_TRUE(handed.info.empty());

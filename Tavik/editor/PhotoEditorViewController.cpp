@@ -1,0 +1,58 @@
+// The editor's registration with the runtime, loading, the back button and colour routing.
+#include <Tavik/editor/PhotoEditorViewController.h>
+
+#include <AVFoundation/AVAssetExportSession.h>
+#include <Foundation/NSNotificationCenter.h>
+#include <UIKit/UIWindow.h>
+
+void PhotoEditorViewController::objcRegisterMethods(Class cls)
+{
+    objc::addMember<&PhotoEditorViewController::dismissVC>(cls, "dismissVC");
+    objc::addMember<&PhotoEditorViewController::doneButtonTapped>(cls, "doneButtonTapped");
+    objc::addMember<&PhotoEditorViewController::saveButtonTapped>(cls, "saveButtonTapped");
+    objc::addMember<&PhotoEditorViewController::pencilButtonTapped>(cls, "pencilButtonTapped");
+    objc::addMember<&PhotoEditorViewController::textButtonTapped>(cls, "textButtonTapped");
+    objc::addMember<&PhotoEditorViewController::emojiButtonTapped>(cls, "emojiButtonTapped");
+    objc::addMember<&PhotoEditorViewController::stickerButtonTapped>(cls, "stickerButtonTapped");
+    objc::addMember<&PhotoEditorViewController::clearButtonTapped>(cls, "clearButtonTapped");
+    objc::addMember<&PhotoEditorViewController::changedColorWithSlider>(cls, "changedColorWithSlider:");
+    objc::addMember<&PhotoEditorViewController::keyboardWillShowWithNotification>(cls, "keyboardWillShowWithNotification:");
+    objc::addMember<&PhotoEditorViewController::keyboardWillHideWithNotification>(cls, "keyboardWillHideWithNotification:");
+    objc::addMember<&PhotoEditorViewController::playerItemDidReachEnd>(cls, "playerItemDidReachEnd:");
+    objc::addMember<&PhotoEditorViewController::imageWithPotentialError>(cls, "image:withPotentialError:contextInfo:");
+}
+
+PhotoEditorViewController::PhotoEditorViewController() = default;
+PhotoEditorViewController::~PhotoEditorViewController() = default;
+
+void PhotoEditorViewController::viewDidLoad()
+{
+    UIViewController::viewDidLoad();
+    view()->setBackgroundColor(UIColor::blackColor());
+
+    auto center = NSNotificationCenter::defaultCenter();
+    center->addObserver(this, "keyboardWillShowWithNotification:", UIKeyboardWillShowNotification, nullptr);
+    center->addObserver(this, "keyboardWillHideWithNotification:", UIKeyboardWillHideNotification, nullptr);
+
+    buildViews();
+    if (checkVideoOrIamge)
+        setUpPhotoMode();
+    else
+        setUpVideoMode();
+}
+
+void PhotoEditorViewController::dismissVC()
+{
+    dismissViewControllerAnimated(true);
+}
+
+void PhotoEditorViewController::changedColorWithSlider(Ref<UIControl>)
+{
+    // The slider arrives with its own build; until then drawing keeps its white.
+}
+
+// --- Placed objects and text ---------------------------------------------------------------
+
+void PhotoEditorViewController::textButtonTapped() { }
+void PhotoEditorViewController::emojiButtonTapped() { }
+void PhotoEditorViewController::stickerButtonTapped() { }

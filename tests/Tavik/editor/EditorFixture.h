@@ -1,0 +1,198 @@
+#pragma once
+// The editor presented full screen from the key window's root, as the camera screen opens it,
+// on a fresh device (default profile, photo library allowed, the manual clock) with the printed
+// lines captured. Helpers make a photo or a movie to edit, draw through the window, and read
+// pixels, toasts and the library.
+#include <platform/AVFoundation/AVTestSupport.h>
+#include <support/TemporaryDevice.h>
+
+#include <Tavik/editor/PhotoEditorViewController.h>
+#include <Tavik/indicator/HUDIndicatorView.h>
+
+#include <AVFoundation/media/MovieWriter.h>
+#include <AVFoundation/media/SyntheticMicrophone.h>
+#include <Dispatch/Clock.h>
+#include <Dispatch/Testing.h>
+#include <Foundation/DeviceLog.h>
+#include <Foundation/Log.h>
+#include <Foundation/NSFileManager.h>
+#include <Foundation/NSSearchPaths.h>
+#include <Foundation/PrivacyStore.h>
+#include <Photos/PHAsset.h>
+#include <Photos/PHFetchResult.h>
+#include <UIKit/UIDeviceProfile.h>
+#include <UIKit/UIImage.h>
+#include <UIKit/UIScreen.h>
+#include <UIKit/UITouchSynthesis.h>
+#include <UIKit/UIWindow.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+using RGB = avtest::Colour;
+
+struct EditorFixture : TemporaryDevice {
+    Ref<UIWindow> window;
+    Ref<UIViewController> root;
+    Ref<PhotoEditorViewController> editor;
+    Log::Capture log;
+
+    void SetUp() override
+    {
+        TemporaryDevice::SetUp();
+        Log::setStandardOutputEnabled(false);
+        UIDeviceProfile::setCurrent("iphone-14");
+        UIScreen::mainScreen()->setDeviceUserInterfaceStyle(UIUserInterfaceStyle::light);
+        PrivacyStore::setStatus("photos", PrivacyStore::Status::authorized);
+        DeviceLog::clear();
+        window = make<UIWindow>();
+        root = make<UIViewController>();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        settle();
+    }
+
+    void TearDown() override
+    {
+        settle();
+        if (root->presentedViewController())
+            root->dismissViewControllerAnimated(false);
+        settle();
+        editor.reset();
+        window.reset();
+        root.reset();
+        settle();
+        TemporaryDevice::TearDown();
+    }
+
+    static void settle() { ASSERT_TRUE(Dispatch::runUntilIdle()); }
+    static void advance(double seconds)
+    {
+        Clock::advance(seconds);
+        settle();
+    }
+
+    // --- Opening the editor -----------------------------------------------------------------
+    void present(Ref<UIImage> photo, Ref<NSURL> videoURL, bool photoMode)
+    {
+        editor = make<PhotoEditorViewController>();
+        editor->setModalPresentationStyle(UIModalPresentationStyle::fullScreen);
+        editor->setModalTransitionStyle(UIModalTransitionStyle::crossDissolve);
+        editor->photo = std::move(photo);
+        editor->videoURL = std::move(videoURL);
+        editor->checkVideoOrIamge = photoMode;
+        root->presentViewController(editor, false);
+        settle();
+        editor->view()->layoutIfNeeded();
+    }
+    void presentPhoto(Ref<UIImage> photo = solidPhoto(300, 400, { 40, 60, 200 })) { present(std::move(photo), nullptr, true); }
+    void presentVideo(Ref<NSURL> url) { present(nullptr, std::move(url), false); }
+    bool editorIsShown() const { return root->presentedViewController() == editor; }
+
+    // --- Media to edit ----------------------------------------------------------------------
+    static CGImageRef solidImage(int width, int height, RGB c) { return avtest::solidImage(width, height, c); }
+    static Ref<UIImage> solidPhoto(int width, int height, RGB c) { return UIImage::imageWithCGImage(solidImage(width, height, c)); }
+
+    struct MovieSpec {
+        int width = 160;
+        int height = 90;
+        double seconds = 1;
+        double frameRate = 10;
+        int rotation = 0; // degrees the picture is turned to be shown
+        bool audio = true;
+        RGB colour { 40, 60, 200 };
+    };
+    // A movie of one flat colour with a tone, in the device's temporary folder.
+    Ref<NSURL> writeMovie(const MovieSpec& spec, const std::string& name = "clip.mov") const
+    {
+        std::string devicePath = "/var/mobile/tmp/" + name;
+        std::filesystem::create_directories(std::filesystem::path(host(devicePath)).parent_path());
+        MovieWriterSettings settings;
+        settings.width = spec.width;
+        settings.height = spec.height;
+        settings.frameRate = spec.frameRate;
+        settings.hasAudio = spec.audio;
+        settings.orientation.rotationDegrees = spec.rotation;
+        settings.container = ContainerFormat::QuickTime;
+        auto writer = MovieWriter::open(host(devicePath), settings);
+        EXPECT_TRUE(writer.ok());
+        if (!writer.ok())
+            return nullptr;
+        SyntheticMicrophone tone;
+        auto frame = solidImage(spec.width, spec.height, spec.colour);
+        int frames = static_cast<int>(spec.seconds * spec.frameRate + 0.5);
+        for (int i = 0; i < frames; ++i) {
+            double at = i / spec.frameRate;
+            EXPECT_TRUE(writer.value()->appendVideoFrame(*frame, at).ok());
+            if (spec.audio) {
+                auto samples = tone.samples(at, 1 / spec.frameRate);
+                EXPECT_TRUE(writer.value()->appendAudio(samples.data(), samples.size(), at).ok());
+            }
+        }
+        EXPECT_TRUE(writer.value()->finish().ok());
+        return NSURL::fileURLWithPath(devicePath);
+    }
+
+    // --- Input ------------------------------------------------------------------------------
+    static CGPoint centreInWindow(const UIView& view)
+    {
+        return view.convertPointToView(CGPointMake(CGRectGetMidX(view.bounds()), CGRectGetMidY(view.bounds())), nullptr);
+    }
+    static void tap(const UIView& view) { UITouchSynthesis::tap(centreInWindow(view)); }
+
+    // --- What the screen shows --------------------------------------------------------------
+    struct Toast {
+        std::string title;
+        std::string message;
+        std::string icon;
+        CGColor tint;
+    };
+    std::vector<Toast> toasts() const
+    {
+        std::vector<Toast> found;
+        for (const auto& view : window->subviews())
+            if (auto indicator = cast<HUDIndicatorView>(view)) {
+                auto icon = cast<UIImageView>(indicator->iconView);
+                found.push_back({ indicator->titleLabel->text(), indicator->subtitleLabel->text(),
+                    icon && icon->image() ? icon->image()->symbolName() : "", icon ? icon->tintColor().CGColor() : CGColor() });
+            }
+        return found;
+    }
+    static CGRect frameInWindow(const UIView& view) { return view.convertRectToView(view.bounds(), nullptr); }
+
+    // Within `tolerance` per channel.
+    static testing::AssertionResult pixelNear(const CGImage& image, int x, int y, RGB expected, int tolerance = 12)
+    {
+        return avtest::pixelNear(image, x, y, expected, tolerance);
+    }
+    static int alphaAt(const CGImage& image, int x, int y) { return image.pixel(static_cast<std::size_t>(x), static_cast<std::size_t>(y))[3]; }
+
+    // --- The library and the printed lines --------------------------------------------------
+    static Ref<PHFetchResult> library(PHAssetMediaType type) { return PHAsset::fetchAssetsWithMediaType(type, nullptr); }
+    testing::AssertionResult waitFor(const std::function<bool()>& condition, const std::string& what) const
+    {
+        if (Dispatch::runUntil(condition))
+            return testing::AssertionSuccess();
+        std::string printed;
+        for (const auto& l : log.lines())
+            printed += "\n  " + l;
+        return testing::AssertionFailure() << "never " << what << "; printed:" << printed;
+    }
+    testing::AssertionResult waitForToast(const std::string& title) const
+    {
+        return waitFor([&] {
+            for (const auto& toast : toasts())
+                if (toast.title == title)
+                    return true;
+            return false;
+        }, "showed a \"" + title + "\" toast");
+    }
+    static std::string documentsPath()
+    {
+        return NSFileManager::defaultManager()->URLsForDirectory(NSDocumentDirectory, NSUserDomainMask).front()->path();
+    }
+};
