@@ -2,6 +2,7 @@
 // sidebar of buttons, the delete zone and the colour slider, in the order they are built.
 #include <Tavik/editor/PhotoEditorViewController.h>
 
+#include <Tavik/editor/ColorSlider/ColorSlider.h>
 #include <Tavik/ui/ViewLayout.h>
 
 #include <QuartzCore/CALayer.h>
@@ -105,9 +106,20 @@ void PhotoEditorViewController::buildViews()
     layout(deleteView).x(root->centerXAnchor());
     layout(deleteView).bottom(root->bottomAnchor(), -30);
     deleteView->setHidden(true);
+
+    // 16. The colour slider on the sidebar's axis, shown only while drawing or typing. Its
+    //     action is registered before its colour is set, so it runs once here, changing nothing.
+    colorSlider = make<ColorSlider>(COrientation::vertical, make<DefaultPreviewView>(DefaultPreviewView::Side::left));
+    colorSlider->addTarget(ref(this), sel_registerName("changedColorWithSlider:"), UIControlEventValueChanged);
+    colorSlider->setColor(white);
+    root->addSubview(colorSlider);
+    layout(colorSlider).size(CGSizeMake(15, 190));
+    layout(colorSlider).y(root->centerYAnchor());
+    layout(colorSlider).x(sidebarView->centerXAnchor());
+    colorSlider->setHidden(true);
 }
 
-void PhotoEditorViewController::setSliderHidden(bool)
+void PhotoEditorViewController::setSliderHidden(bool hidden)
 {
-    // The colour slider is added with its own build.
+    colorSlider->setHidden(hidden);
 }

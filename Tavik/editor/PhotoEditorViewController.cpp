@@ -1,6 +1,8 @@
 // The editor's registration with the runtime, loading, the back button and colour routing.
 #include <Tavik/editor/PhotoEditorViewController.h>
 
+#include <Tavik/editor/ColorSlider/ColorSlider.h>
+
 #include <AVFoundation/AVAssetExportSession.h>
 #include <Foundation/NSNotificationCenter.h>
 #include <UIKit/UIWindow.h>
@@ -46,9 +48,19 @@ void PhotoEditorViewController::dismissVC()
     dismissViewControllerAnimated(true);
 }
 
-void PhotoEditorViewController::changedColorWithSlider(Ref<UIControl>)
+void PhotoEditorViewController::changedColorWithSlider(Ref<UIControl> sender)
 {
-    // The slider arrives with its own build; until then drawing keeps its white.
+    auto slider = cast<ColorSlider>(sender);
+    if (!slider)
+        return;
+    UIColor picked = slider->internalColor().toUIColor();
+    if (isDrawing) {
+        drawColor = picked;
+        return;
+    }
+    // The text being edited takes the colour too once text objects are part of the editor.
+    if (activeTextView)
+        textColor = picked;
 }
 
 // --- Placed objects and text ---------------------------------------------------------------

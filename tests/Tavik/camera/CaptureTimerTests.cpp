@@ -11,6 +11,11 @@
 namespace {
 
 struct CaptureTimer : CameraScreenFixture {
+    void SetUp() override
+    {
+        CameraScreenFixture::SetUp();
+        storeEditorSwitch(false); // the screen itself saves the photos these tests wait for
+    }
     void switchTimerOn()
     {
         tap(*camera->timerButton);

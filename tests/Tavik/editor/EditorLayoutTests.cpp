@@ -2,6 +2,8 @@
 // looks, which situations show which controls, and the two modes.
 #include "EditorFixture.h"
 
+#include <Tavik/editor/ColorSlider/ColorSlider.h>
+
 #include <AVFoundation/AVPlayerItem.h>
 #include <CoreMedia/CMTime.h>
 #include <Foundation/NSNotificationCenter.h>
@@ -43,19 +45,19 @@ struct EditorLayout : EditorFixture {
         return true;
     }
     struct Visibility {
-        bool top, bottom, sidebar, done, deleteZone;
+        bool top, bottom, sidebar, done, slider, deleteZone;
         bool operator==(const Visibility&) const = default;
     };
     Visibility shown() const
     {
         return { visible(*editor->topToolbar), visible(*editor->bottomToolbar), visible(*editor->sidebarView), visible(*editor->doneButton),
-            visible(*editor->deleteView) };
+            visible(*editor->colorSlider), visible(*editor->deleteView) };
     }
     static void post(const char* name) { NSNotificationCenter::defaultCenter()->postNotificationName(name, nullptr); }
 };
 
-constexpr EditorLayout::Visibility browsing { true, true, true, false, false };
-constexpr EditorLayout::Visibility editing { false, false, false, true, false };
+constexpr EditorLayout::Visibility browsing { true, true, true, false, false, false };
+constexpr EditorLayout::Visibility editing { false, false, false, true, true, false };
 
 } // namespace
 
@@ -75,6 +77,10 @@ TEST_F(EditorLayout, ControlsSitWhereTheTableSaysWithTheirIconsAccentsAndRadii)
     EXPECT_EQ(frameInWindow(*editor->topToolbar), CGRectMake(0, 50, 390, 40)) << "50 below the top, whatever the safe area";
     EXPECT_EQ(frameInWindow(*editor->bottomToolbar), CGRectMake(0, 764, 390, 50)) << "30 above the bottom";
     EXPECT_EQ(frameInWindow(*editor->deleteView), CGRectMake(125, 734, 140, 80));
+    EXPECT_EQ(frameInWindow(*editor->colorSlider), CGRectMake(342.5, 327, 15, 190)) << "on the sidebar's axis";
+    EXPECT_EQ(editor->colorSlider->orientation(), COrientation::vertical);
+    EXPECT_TRUE(cast<DefaultPreviewView>(editor->colorSlider->previewView()));
+    EXPECT_EQ(editor->colorSlider->color().CGColor(), UIColor::whiteColor().CGColor());
     EXPECT_EQ(editor->deleteView->layer()->cornerRadius(), 15);
     EXPECT_EQ(editor->deleteView->layer()->cornerCurve(), kCACornerCurveContinuous);
     EXPECT_EQ(editor->deleteView->deleteLabel->text(), "Drag here to remove");

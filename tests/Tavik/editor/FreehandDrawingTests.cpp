@@ -2,6 +2,8 @@
 // strokes per touch-down, nothing outside drawing mode, and the clear button.
 #include "EditorFixture.h"
 
+#include <Tavik/editor/ColorSlider/ColorSlider.h>
+
 namespace {
 
 struct FreehandDrawing : EditorFixture {
@@ -97,4 +99,25 @@ TEST_F(FreehandDrawing, ClearRemovesTheDrawingAndEveryObject)
     EXPECT_FALSE(editor->tempImageView->image());
     EXPECT_TRUE(editor->tempImageView->subviews().empty());
     EXPECT_TRUE(editor->tempImageView->isUserInteractionEnabled()) << "nothing else is reset";
+}
+
+TEST_F(FreehandDrawing, TheSliderColoursOnlyLaterStrokesAndOnlyWhileDrawing)
+{
+    // A touch at 0.4 of the bar (y 327 + 76) picks hue 0.357, full saturation and brightness.
+    const CGPoint greenOnTheBar = CGPointMake(350, 403);
+    const RGB green { 0, 255, 36 };
+
+    editor->colorSlider->setHidden(false); // reachable while browsing, as the keyboard shows it
+    UITouchSynthesis::tap(greenOnTheBar);
+    EXPECT_EQ(editor->drawColor.CGColor(), UIColor::whiteColor().CGColor()) << "neither drawing nor typing";
+    EXPECT_EQ(editor->textColor.CGColor(), UIColor::whiteColor().CGColor());
+
+    tap(*editor->drawButton);
+    UITouchSynthesis::drag(CGPointMake(50, 200), CGPointMake(250, 200), 0.2);
+    UITouchSynthesis::tap(greenOnTheBar);
+    EXPECT_NEAR(editor->colorSlider->internalColor().hue, 0.357, 0.002);
+    UITouchSynthesis::drag(CGPointMake(50, 400), CGPointMake(250, 400), 0.2);
+    EXPECT_TRUE(pixelNear(drawing(), 150, 200, { 255, 255, 255 })) << "the earlier stroke keeps its colour";
+    EXPECT_TRUE(pixelNear(drawing(), 150, 400, green, 3));
+    EXPECT_EQ(editor->textColor.CGColor(), UIColor::whiteColor().CGColor());
 }
