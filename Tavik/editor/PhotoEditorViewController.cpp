@@ -5,7 +5,8 @@
 
 #include <AVFoundation/AVAssetExportSession.h>
 #include <Foundation/NSNotificationCenter.h>
-#include <UIKit/UIWindow.h>
+#include <UIKit/UIKeyboard.h>
+#include <UIKit/UITextView.h>
 
 void PhotoEditorViewController::objcRegisterMethods(Class cls)
 {
@@ -58,9 +59,10 @@ void PhotoEditorViewController::changedColorWithSlider(Ref<UIControl> sender)
         drawColor = picked;
         return;
     }
-    // The text being edited takes the colour too once text objects are part of the editor.
-    if (activeTextView)
+    if (activeTextView) {
+        activeTextView->setTextColor(picked);
         textColor = picked;
+    }
 }
 
 // --- Placed objects and text ---------------------------------------------------------------

@@ -173,10 +173,6 @@ public:
     void setMultipleTouchEnabled(bool enabled) { m_multipleTouchEnabled = enabled; }
     bool isExclusiveTouch() const { return m_exclusiveTouch; }
     void setExclusiveTouch(bool exclusive) { m_exclusiveTouch = exclusive; }
-    // endEditing: the first responder, when it is this view or inside it, resigns. True when no
-    // first responder is left inside. `force` is the device's argument; no responder here
-    // declines to resign.
-    bool endEditing(bool force);
     // The deepest view under `point` (in this view's bounds space): null when this view is
     // hidden, has alpha < 0.01, has user interaction off, or the point is not inside it;
     // otherwise the subviews are asked from front to back, then this view answers itself.

@@ -282,12 +282,3 @@ void UIView::updateTraitsIfNeeded()
     UIUserInterfaceStyle inherited = m_superview ? m_superview->resolvedStyle() : UIScreen::mainScreen()->deviceUserInterfaceStyle();
     UIViewHierarchy::updateTraits(*this, inherited);
 }
-
-bool UIView::endEditing(bool)
-{
-    auto first = cast<UIView>(UIResponder::currentFirstResponder());
-    if (!first || (first.get() != this && !first->isDescendantOfView(this)))
-        return true;
-    // Nothing here declines to resign, so force changes nothing.
-    return first->resignFirstResponder();
-}

@@ -24,10 +24,6 @@ inline constexpr UIWindowLevel UIWindowLevelNormal = 0;
 inline constexpr UIWindowLevel UIWindowLevelStatusBar = 1000;
 inline constexpr UIWindowLevel UIWindowLevelAlert = 2000;
 
-// Posted on the main thread around the keyboard's appearance, as the device declares them here.
-inline constexpr const char* UIKeyboardWillShowNotification = "UIKeyboardWillShowNotification";
-inline constexpr const char* UIKeyboardWillHideNotification = "UIKeyboardWillHideNotification";
-
 class UIWindow : public UIView {
 public:
     OBJC_CLASS(UIWindow, UIView)

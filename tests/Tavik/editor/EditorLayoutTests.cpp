@@ -8,6 +8,7 @@
 #include <CoreMedia/CMTime.h>
 #include <Foundation/NSNotificationCenter.h>
 #include <QuartzCore/CALayer.h>
+#include <UIKit/UIKeyboard.h>
 
 namespace {
 

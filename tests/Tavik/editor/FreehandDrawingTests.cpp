@@ -4,6 +4,8 @@
 
 #include <Tavik/editor/ColorSlider/ColorSlider.h>
 
+#include <UIKit/UITextView.h>
+
 namespace {
 
 struct FreehandDrawing : EditorFixture {
@@ -120,4 +122,17 @@ TEST_F(FreehandDrawing, TheSliderColoursOnlyLaterStrokesAndOnlyWhileDrawing)
     EXPECT_TRUE(pixelNear(drawing(), 150, 200, { 255, 255, 255 })) << "the earlier stroke keeps its colour";
     EXPECT_TRUE(pixelNear(drawing(), 150, 400, green, 3));
     EXPECT_EQ(editor->textColor.CGColor(), UIColor::whiteColor().CGColor());
+
+    // While a text is edited (and not drawing) the slider colours that text and textColor.
+    tap(*editor->doneButton);
+    auto text = make<UITextView>();
+    editor->activeTextView = text;
+    editor->colorSlider->setHidden(false);
+    UITouchSynthesis::tap(CGPointMake(350, 327)); // the top of the bar: white
+    EXPECT_EQ(text->textColor().CGColor(), UIColor::whiteColor().CGColor());
+    EXPECT_EQ(editor->textColor.CGColor(), UIColor::whiteColor().CGColor());
+    UITouchSynthesis::tap(greenOnTheBar);
+    EXPECT_NEAR(text->textColor().CGColor().green, 1.0, 0.01);
+    EXPECT_EQ(text->textColor().CGColor(), editor->textColor.CGColor());
+    EXPECT_NEAR(editor->drawColor.CGColor().blue, 36 / 255.0, 0.02) << "drawColor keeps the last drawing colour";
 }
