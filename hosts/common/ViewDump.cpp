@@ -5,6 +5,7 @@
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UILabel.h>
+#include <UIKit/UITextView.h>
 #include <UIKit/UIViewController.h>
 #include <UIKit/UIVisualEffectView.h>
 #include <UIKit/UIWindow.h>
@@ -90,6 +91,8 @@ JsonValue view(UIView& view, const UIWindow* window)
     object.set("tintColor", colour(view.tintColor().resolvedCGColor(style)));
     if (auto* label = dynamic_cast<UILabel*>(&view))
         object.set("text", label->text());
+    else if (auto* textView = dynamic_cast<UITextView*>(&view))
+        object.set("text", textView->text());
     if (auto* imageView = dynamic_cast<UIImageView*>(&view))
         object.set("image", imageOf(*imageView));
     if (auto* effectView = dynamic_cast<UIVisualEffectView*>(&view)) {

@@ -5,6 +5,7 @@
 #include <UIKit/UIImage.h>
 #include <UIKit/UIImageView.h>
 #include <UIKit/UILabel.h>
+#include <UIKit/UITextView.h>
 #include <UIKit/UIViewController.h>
 #include <UIKit/UIVisualEffectView.h>
 #include <UIKit/UIWindow.h>
@@ -82,16 +83,19 @@ TEST_F(ViewDumpTests, KindsOfViewsAddTheirOwnFields)
 {
     auto label = make<UILabel>();
     label->setText("Albums");
+    auto typed = make<UITextView>();
+    typed->setText("Hello\nthere");
     auto symbol = make<UIImageView>(UIImage::systemImageNamed("camera.fill"));
     std::vector<std::uint8_t> pixels(4 * 2 * 4, 255);
     auto bitmap = make<UIImageView>(UIImage::imageWithCGImage(CGImage::create(4, 2, pixels), 2));
     auto empty = make<UIImageView>();
     auto blur = make<UIVisualEffectView>(UIBlurEffect::effectWithStyle(UIBlurEffectStyle::systemUltraThinMaterialDark));
     auto noEffect = make<UIVisualEffectView>();
-    for (auto& view : std::vector<Ref<UIView>> { label, symbol, bitmap, empty, blur, noEffect })
+    for (auto& view : std::vector<Ref<UIView>> { label, typed, symbol, bitmap, empty, blur, noEffect })
         root->view()->addSubview(view);
 
     EXPECT_EQ(*dumped(*label).find("text")->asString(), "Albums");
+    EXPECT_EQ(*dumped(*typed).find("text")->asString(), "Hello\nthere");
     ASSERT_TRUE(symbol->image()) << "the symbol table should know camera.fill";
     EXPECT_TRUE(dumped(*symbol).find("image")->equals(*JsonValue::parse(R"({"symbol": "camera.fill"})")));
     EXPECT_TRUE(dumped(*bitmap).find("image")->equals(*JsonValue::parse(R"({"size": [2, 1]})")));
