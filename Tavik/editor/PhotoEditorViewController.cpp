@@ -17,6 +17,10 @@ void PhotoEditorViewController::objcRegisterMethods(Class cls)
     objc::addMember<&PhotoEditorViewController::textButtonTapped>(cls, "textButtonTapped");
     objc::addMember<&PhotoEditorViewController::emojiButtonTapped>(cls, "emojiButtonTapped");
     objc::addMember<&PhotoEditorViewController::stickerButtonTapped>(cls, "stickerButtonTapped");
+    objc::addMember<&PhotoEditorViewController::panGesture>(cls, "panGesture:");
+    objc::addMember<&PhotoEditorViewController::pinchGesture>(cls, "pinchGesture:");
+    objc::addMember<&PhotoEditorViewController::rotationGesture>(cls, "rotationGesture:");
+    objc::addMember<&PhotoEditorViewController::tapGesture>(cls, "tapGesture:");
     objc::addMember<&PhotoEditorViewController::clearButtonTapped>(cls, "clearButtonTapped");
     objc::addMember<&PhotoEditorViewController::changedColorWithSlider>(cls, "changedColorWithSlider:");
     objc::addMember<&PhotoEditorViewController::keyboardWillShowWithNotification>(cls, "keyboardWillShowWithNotification:");
@@ -65,8 +69,3 @@ void PhotoEditorViewController::changedColorWithSlider(Ref<UIControl> sender)
     }
 }
 
-// --- Placed objects and text ---------------------------------------------------------------
-
-void PhotoEditorViewController::textButtonTapped() { }
-void PhotoEditorViewController::emojiButtonTapped() { }
-void PhotoEditorViewController::stickerButtonTapped() { }

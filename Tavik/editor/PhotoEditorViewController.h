@@ -36,6 +36,8 @@
 // Main thread only.
 #include <Tavik/camera/TKBlurControl.h>
 #include <Tavik/editor/DeleteView.h>
+#include <Tavik/pickers/EmojiPickerDelegate.h>
+#include <Tavik/pickers/StickerPickerDelegate.h>
 
 #include <AVFoundation/AVPlayer.h>
 #include <AVKit/AVPlayerViewController.h>
@@ -46,16 +48,20 @@
 #include <UIKit/UIFont.h>
 #include <UIKit/UIGestureRecognizer.h>
 #include <UIKit/UIImageView.h>
+#include <UIKit/UITextView.h>
 #include <UIKit/UIViewController.h>
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class AVAssetExportSession;
 class ColorSlider;
-class UITextView;
+class UIPanGestureRecognizer;
 
-class PhotoEditorViewController : public UIViewController, public UIGestureRecognizerDelegate {
+class PhotoEditorViewController : public UIViewController, public UIGestureRecognizerDelegate, public UITextViewDelegate,
+                                  public StickerPickerDelegate, public EmojiPickerDelegate {
 public:
     OBJC_CLASS_WITH_METHODS(PhotoEditorViewController, UIViewController)
 
@@ -109,8 +115,6 @@ public:
     void doneButtonTapped();
     void saveButtonTapped();
     void pencilButtonTapped();
-    // The text, emoji and sticker buttons are wired; their objects are not part of this build,
-    // so the taps change nothing yet.
     void textButtonTapped();
     void emojiButtonTapped();
     void stickerButtonTapped();
@@ -138,12 +142,40 @@ public:
     // True from a tap on save until its chain has reported.
     bool isSaving() const { return m_runningSave != nullptr; }
 
+    // --- Placed objects (PhotoEditorObjects.cpp) --------------------------------------------
+    // The pickers' choices become image objects of 150 x 150 at the canvas's middle, on top.
+    void didSelectEmoji(const Ref<UIImage>& image) override;
+    void didSelectSticker(const std::string& name) override;
+    // Pan (one finger), pinch, rotation (all with this editor as delegate) and tap.
+    void attachGestures(const Ref<UIView>& object);
+    // The direct subviews of `view` that are image views, back to front.
+    static std::vector<Ref<UIImageView>> subImageViewsWithView(const Ref<UIView>& view);
+    // The image object whose painted pixel lies under the recogniser's location, looked for
+    // from the front (the top one wins where painted parts overlap); null over nothing painted.
+    Ref<UIImageView> touchedImageView(UIGestureRecognizer& recognizer);
+    void panGesture(Ref<UIGestureRecognizer> recognizer);
+    void pinchGesture(Ref<UIGestureRecognizer> recognizer);
+    void rotationGesture(Ref<UIGestureRecognizer> recognizer);
+    void tapGesture(Ref<UIGestureRecognizer> recognizer);
+    // Moves an object by one pan event and runs the delete zone. A drag that ends over the zone
+    // deletes the object; one that is cancelled closes the same way but never deletes.
+    void dragOverlay(const Ref<UIView>& object, UIPanGestureRecognizer& recognizer);
+    // Raises the object and pulses it to 1.2 times its size and back over 0.4 s.
+    void scaleEffectWithView(const Ref<UIView>& object);
+
+    // --- Text objects (PhotoEditorText.cpp) ---------------------------------------------------
+    void textViewDidBeginEditing(UITextView* textView) override;
+    void textViewDidChange(UITextView* textView) override;
+    void textViewDidEndEditing(UITextView* textView) override;
+
     // --- UIGestureRecognizerDelegate: object gestures work together -------------------------
     bool gestureRecognizerShouldRecognizeSimultaneouslyWith(UIGestureRecognizer*, UIGestureRecognizer*) override { return true; }
     bool gestureRecognizerShouldRequireFailureOf(UIGestureRecognizer*, UIGestureRecognizer*) override { return false; }
     bool gestureRecognizerShouldBeRequiredToFailBy(UIGestureRecognizer*, UIGestureRecognizer*) override { return false; }
 
 private:
+    Ref<PhotoEditorViewController> self();
+    void addImageObject(const Ref<UIImageView>& object, const std::function<void(UIImageView&)>& loadImage);
     // PhotoEditorLayout.cpp
     void buildViews();
     void setSliderHidden(bool hidden);

@@ -3,7 +3,10 @@
 //    peak; the counters give the image's bytes and the process's peak resident growth);
 //  - scrolling the emoji sheet: one frame (a scroll step, the layout that brings cells in and
 //    out, the render of the whole window) within a 120 Hz frame, 8.3 ms, with the cells alive
-//    bounded by what fits on screen plus one line.
+//    bounded by what fits on screen plus one line;
+//  - the editor's transparency hit test over 50 stacked stickers, at its worst: a point where
+//    none of them is painted, so every one is rendered into the one-pixel bitmap.
+#include <Tavik/editor/PhotoEditorViewController.h>
 #include <Tavik/pickers/PickerCatalogue.h>
 #include <Tavik/pickers/TKEmojiViewController.h>
 
@@ -14,6 +17,7 @@
 #include <Foundation/Device.h>
 #include <UIKit/UIDeviceProfile.h>
 #include <UIKit/UIFrameLoop.h>
+#include <UIKit/UITouchSynthesis.h>
 #include <UIKit/UIWindow.h>
 
 #include <benchmark/benchmark.h>
@@ -128,6 +132,42 @@ void ScrollEmojiSheetFrame(benchmark::State& state)
     state.counters["cells_per_line"] = 8;
 }
 BENCHMARK(ScrollEmojiSheetFrame)->Unit(benchmark::kMillisecond);
+
+// 50 rings at the canvas's middle; their holes overlap there, so a touch at the middle finds
+// no painted pixel after trying all 50.
+void TransparencyHitTestWorstCase(benchmark::State& state)
+{
+    auto& sheet = emojiSheet(); // the device with the assets
+    sheet.picker->dismissViewControllerAnimated(false);
+    Clock::advance(0.5);
+    Dispatch::runUntilIdle();
+    auto root = sheet.window->rootViewController();
+    auto editor = make<PhotoEditorViewController>();
+    editor->setModalPresentationStyle(UIModalPresentationStyle::fullScreen);
+    editor->checkVideoOrIamge = true;
+    root->presentViewController(editor, false);
+    Clock::advance(0.5);
+    Dispatch::runUntilIdle();
+    for (int i = 0; i < 50; ++i)
+        editor->didSelectSticker("ring");
+    sheet.window->layoutIfNeeded();
+    UITouchSynthesis::TouchSession finger(sheet.window.get());
+    finger.down(CGPoint { 195, 422 });
+    auto top = PhotoEditorViewController::subImageViewsWithView(editor->tempImageView).back();
+    auto& recognizer = *top->gestureRecognizers().back(); // the tap, holding the finger
+    Ref<UIImageView> found;
+    for (auto _ : state) {
+        found = editor->touchedImageView(recognizer);
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = found ? 1 : 0;
+    state.counters["candidates"] = 50;
+    finger.upAll();
+    editor->dismissViewControllerAnimated(false);
+    Clock::advance(0.5);
+    Dispatch::runUntilIdle();
+}
+BENCHMARK(TransparencyHitTestWorstCase)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
