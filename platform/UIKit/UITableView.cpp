@@ -378,7 +378,8 @@ void UITableView::placeCells()
     // Rows that left the screen go to the pool before new ones are asked for, so they can be
     // handed out again in this very pass.
     for (auto& [path, cell] : m_visible) {
-        bool stays = std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == path; });
+        const auto& row = path; // a structured binding cannot be captured by every compiler (clang 14)
+        bool stays = std::any_of(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == row; });
         if (stays)
             kept[path] = cell;
         else
