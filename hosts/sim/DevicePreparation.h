@@ -5,6 +5,9 @@
 //    (a rebuilt extension, a new resource), is copied over it; everything the device made
 //    itself (preferences, the photo library, app containers) is left alone.
 // Copied files take the image's modification time, so the next run copies only what changed.
+// Every path on the device side is resolved confined to the root: a link the device holds is
+// read as the device reads it (inside the root) and a link at a target is replaced, so
+// preparation never writes outside the root.
 #include <filesystem>
 #include <string>
 

@@ -57,6 +57,32 @@ TEST_F(DevicePreparationTests, NewerDeliverablesReplaceOldOnesAndDeviceDataStays
     EXPECT_TRUE(fs::is_empty(root()));
 }
 
+TEST_F(DevicePreparationTests, LinksOnTheDeviceNeverLeadTheCopyOutside)
+{
+    TemporaryFolder outside;
+    // A folder on the way and a file at a target, both links out of the root.
+    fs::create_directories(root() / "Library");
+    fs::create_directory_symlink(outside.path(), root() / "Library/MobileSubstrate");
+    fs::create_directories(root() / "Applications/MobileSlideshow.app");
+    TemporaryFolder::write(outside.path() / "victim", "kept");
+    fs::create_symlink(outside.path() / "victim", root() / "Applications/MobileSlideshow.app/Info.plist");
+
+    // The folder link is read inside the root, where it leads nowhere: a clear error.
+    auto result = prepareDevice(image(), root());
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("Library/MobileSubstrate"), std::string::npos) << result.error;
+    fs::remove(root() / "Library/MobileSubstrate");
+    result = prepareDevice(image(), root());
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(TemporaryFolder::read(outside.path() / "victim"), "kept");
+    std::vector<std::string> outsideEntries;
+    for (const auto& entry : fs::recursive_directory_iterator(outside.path()))
+        outsideEntries.push_back(entry.path().filename().string());
+    EXPECT_EQ(outsideEntries, std::vector<std::string> { "victim" });
+    EXPECT_EQ(TemporaryFolder::read(root() / "Applications/MobileSlideshow.app/Info.plist"), "info");
+    EXPECT_FALSE(fs::is_symlink(root() / "Applications/MobileSlideshow.app/Info.plist"));
+}
+
 TEST_F(DevicePreparationTests, AMissingImageIsAnError)
 {
     auto result = prepareDevice(folder.path() / "no-image", root());
