@@ -80,6 +80,7 @@ SyntheticCamera::SyntheticCamera(int width, int height, std::string caption)
     : m_width(width)
     , m_height(height)
     , m_caption(std::move(caption))
+    , m_pool(std::make_shared<Pool>())
 {
 }
 
@@ -130,22 +131,31 @@ const SyntheticCamera::Buffer& SyntheticCamera::staticPicture(SensorTurn turn)
     return m_static;
 }
 
-SyntheticCamera::Buffer SyntheticCamera::bufferFor(SensorTurn turn)
+struct SyntheticCamera::Pool {
+    std::mutex lock;
+    // Pixels of frames that are gone, each showing the static picture of its turn (and an old
+    // clock): only the clock's box needs drawing again.
+    std::vector<std::pair<std::unique_ptr<std::vector<std::uint8_t>>, SensorTurn>> idle;
+};
+
+std::unique_ptr<std::vector<std::uint8_t>> SyntheticCamera::bufferFor(SensorTurn turn)
 {
     const Buffer& picture = staticPicture(turn);
-    for (auto& pooled : m_pool) {
-        if (pooled.pixels.use_count() != 1)
-            continue; // still shown or being encoded
-        if (pooled.turn != turn) {
-            std::memcpy(pooled.pixels->data(), picture->data(), picture->size());
-            pooled.turn = turn;
+    std::unique_ptr<std::vector<std::uint8_t>> pixels;
+    SensorTurn shows = turn;
+    {
+        std::lock_guard guard(m_pool->lock);
+        if (!m_pool->idle.empty()) {
+            pixels = std::move(m_pool->idle.back().first);
+            shows = m_pool->idle.back().second;
+            m_pool->idle.pop_back();
         }
-        return pooled.pixels; // only the clock's box differs from the static part
     }
-    auto fresh = std::make_shared<std::vector<std::uint8_t>>(*picture);
-    if (m_pool.size() < poolSize)
-        m_pool.push_back({ fresh, turn });
-    return fresh;
+    if (!pixels)
+        return std::make_unique<std::vector<std::uint8_t>>(*picture);
+    if (shows != turn)
+        std::memcpy(pixels->data(), picture->data(), picture->size());
+    return pixels;
 }
 
 void SyntheticCamera::drawClock(std::vector<std::uint8_t>& pixels, SensorTurn turn, double seconds)
@@ -197,8 +207,17 @@ void SyntheticCamera::drawClock(std::vector<std::uint8_t>& pixels, SensorTurn tu
 
 CGImageRef SyntheticCamera::frameAt(double seconds, SensorTurn turn)
 {
-    Buffer pixels = bufferFor(turn);
+    auto pixels = bufferFor(turn);
     drawClock(*pixels, turn, seconds);
+    // When the frame's last image goes - on whatever thread showed or encoded it - its pixels
+    // return to the pool (under its lock, so the next frame sees every read of them finished).
+    std::shared_ptr<const std::vector<std::uint8_t>> shared(pixels.release(),
+        [pool = m_pool, turn](const std::vector<std::uint8_t>* done) {
+            std::unique_ptr<std::vector<std::uint8_t>> owned(const_cast<std::vector<std::uint8_t>*>(done));
+            std::lock_guard guard(pool->lock);
+            if (pool->idle.size() < poolSize)
+                pool->idle.emplace_back(std::move(owned), turn);
+        });
     const std::size_t w = static_cast<std::size_t>(m_width), h = static_cast<std::size_t>(m_height);
-    return CGImage::create(w, h, w * 4, std::move(pixels));
+    return CGImage::create(w, h, w * 4, std::move(shared));
 }

@@ -11,7 +11,7 @@
 // movie's display matrix, the preview's orientation) and sees it upright.
 //
 // The static part (bars and ramp) is drawn once per size and turn; a frame costs the clock's box
-// and, when the previous frame's pixels are still in use elsewhere, one copy of the static part.
+// when it reuses the pixels of a frame nobody holds any more, else one copy of the static part.
 // Frames are opaque RGBA CGImages. One thread at a time per camera.
 #include <CoreGraphics/CGImage.h>
 
@@ -60,12 +60,9 @@ public:
 private:
     SyntheticCamera(int width, int height, std::string caption);
     using Buffer = std::shared_ptr<std::vector<std::uint8_t>>;
-    struct PooledBuffer {
-        Buffer pixels;
-        SensorTurn turn;
-    };
+    struct Pool; // frames' pixels come back here when their last image goes, on any thread
     const Buffer& staticPicture(SensorTurn turn);
-    Buffer bufferFor(SensorTurn turn);
+    std::unique_ptr<std::vector<std::uint8_t>> bufferFor(SensorTurn turn);
     void drawClock(std::vector<std::uint8_t>& pixels, SensorTurn turn, double seconds);
 
     int m_width;
@@ -73,6 +70,6 @@ private:
     std::string m_caption;
     Buffer m_static; // bars and ramp as the sensor sees them at m_staticTurn
     SensorTurn m_staticTurn = SensorTurn::none;
-    std::vector<PooledBuffer> m_pool; // frames handed out; reused once nobody else holds them
+    std::shared_ptr<Pool> m_pool;
     std::vector<std::uint32_t> m_box;  // the clock's box, upright
 };
