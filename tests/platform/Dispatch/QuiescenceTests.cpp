@@ -84,7 +84,7 @@ TEST_F(Quiescence, ASuspendedQueueDoesNotHoldTimeBack)
     Clock::advance(0.5);
 
     EXPECT_DOUBLE_EQ(Clock::now(), start + 0.5);
-    EXPECT_FALSE(ran);
+    EXPECT_FALSE(ran.load());
     serial->resume();
     ASSERT_TRUE(Dispatch::runUntil([&] { return ran.load(); }));
 }
