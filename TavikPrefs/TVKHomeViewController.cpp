@@ -8,7 +8,6 @@
 #include <QuorvaneKit/QVViewLayout.h>
 #include <UIKit/UIImage.h>
 
-#include <cstdio>
 
 void TVKHomeViewController::objcRegisterMethods(Class cls)
 {
@@ -45,9 +44,9 @@ void TVKHomeViewController::presentTutorialVC()
         make<QVTutorialData>("From the editor you can add drawings, text, emoji, stickers, drag objects around, pinch with two fingers to increase or decrease it\u2019s size, use two fingers and rotate your fingers to rotate the objects, drag them to the delete button and release to delete them.", "5.square.fill"),
         make<QVTutorialData>("Tap on the delete button to clear all previous editing, once you\u2019ve made changes with the photo then tap on the plane button to save the photo.", "6.square.fill"),
     };
-    const std::string& name = m_config ? m_config->tweakName() : std::string();
-    char subtitle[128];
-    std::snprintf(subtitle, sizeof subtitle, "A walk through tutorial how to use %s", name.c_str());
+    std::string name = m_config ? m_config->tweakName() : std::string();
+    std::string subtitle = "A walk through tutorial how to use %@";
+    subtitle.replace(subtitle.find("%@"), 2, name);
     auto tutorial = make<QVTutorialViewController>(name, subtitle, std::move(steps));
     presentViewController(tutorial, true, nullptr);
 }

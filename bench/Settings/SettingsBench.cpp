@@ -1,10 +1,12 @@
-// What opening the Tavik page from the Settings list costs, as a user taps its row: loading the
+// What opening the Tavik page from the Settings list costs, as a user taps its row on the list
+// already shown (so the process's fonts and caches are as warm as they would be): loading the
 // bundle's library (once per process, as on the device), building the home page with its header
 // images, table and enable switch, and its first frame at the default profile's scale 3.
 //
 //   OpenTavikPageCold   the first open in a process: load + build + first frame (one run)
 //   OpenTavikPageWarm   every later open: build + first frame (the library is loaded)
 #include <Settings/SettingsBundles.h>
+#include <Settings/SettingsRootViewController.h>
 
 #include <Dispatch/Clock.h>
 #include <Dispatch/MainLoop.h>
@@ -57,10 +59,13 @@ SettingsScreen& screen()
         std::abort();
     UIDeviceProfile::setCurrent("iphone-14");
     screen->window = make<UIWindow>();
-    screen->navigation = UINavigationController::withRootViewController(make<UIViewController>());
+    screen->navigation = UINavigationController::withRootViewController(make<SettingsRootViewController>(SettingsBundles::installed()));
     screen->window->setRootViewController(screen->navigation);
     screen->window->makeKeyAndVisible();
     Dispatch::runUntilIdle();
+    // The list the user taps the row on has been on screen.
+    screen->window->layoutIfNeeded();
+    benchmark::DoNotOptimize(UIWindowRenderImage(*screen->window, 3));
     return *screen;
 }
 

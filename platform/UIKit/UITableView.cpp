@@ -444,11 +444,9 @@ void UITableView::rowTapped(CGPoint point)
     auto path = indexPathForRowAtPoint(point);
     if (!path)
         return;
-    auto cell = cellForRowAtIndexPath(*path);
-    if (cell && cell->selectionStyle() == UITableViewCellSelectionStyle::none && !tableDelegate())
-        return;
     selectRowAtIndexPath(path, false);
-    auto self = std::static_pointer_cast<UITableView>(shared_from_this());
+    // The delegate may let the table go (popping its page); it stays alive for the call.
+    auto keepAlive = std::static_pointer_cast<UITableView>(shared_from_this());
     if (auto del = tableDelegate())
         del->tableViewDidSelectRowAtIndexPath(this, *path);
 }

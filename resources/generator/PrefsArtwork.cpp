@@ -5,6 +5,8 @@
 //              soft rings set off centre and a few specks of light.
 //   icon.png   the round icon: 84 x 84 points at 3x (252 x 252 pixels), a warm gradient
 //              with the camera's white capture ring in the middle (the page clips it round).
+//
+// Both are opaque (RGB, no alpha channel): less to decode when the page opens.
 #include <cairo.h>
 
 #include <cmath>
@@ -26,7 +28,7 @@ bool write(cairo_surface_t* surface, const std::string& path)
 bool drawHero(const std::string& path)
 {
     const double w = 390, h = 190;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w * scale), static_cast<int>(h * scale));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(w * scale), static_cast<int>(h * scale));
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
 
@@ -67,7 +69,7 @@ bool drawHero(const std::string& path)
 bool drawIcon(const std::string& path)
 {
     const double side = 84;
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(side * scale), static_cast<int>(side * scale));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(side * scale), static_cast<int>(side * scale));
     cairo_t* cr = cairo_create(surface);
     cairo_scale(cr, scale, scale);
     cairo_pattern_t* warm = cairo_pattern_create_linear(0, 0, side, side);
