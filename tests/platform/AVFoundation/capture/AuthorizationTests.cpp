@@ -88,6 +88,19 @@ TEST_F(AuthorizationTest, WithoutAScriptedAnswerTheSystemPromptDecides)
     EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeAudio), AVAuthorizationStatusAuthorized);
 }
 
+TEST_F(AuthorizationTest, AScriptedAnswerDecidesWithoutAskingThePrompt)
+{
+    int asked = 0;
+    PrivacyStore::setPrompt([&](const std::string&, std::function<void(bool)>) { ++asked; });
+    ASSERT_TRUE(PrivacyStore::setAnswer("camera", false));
+    Outcome<bool> granted;
+    AVCaptureDevice::requestAccessForMediaType(AVMediaTypeVideo, [&](bool g) { granted.set(g); });
+    ASSERT_TRUE(granted.wait());
+    EXPECT_FALSE(granted.value());
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(AVCaptureDevice::authorizationStatusForMediaType(AVMediaTypeVideo), AVAuthorizationStatusDenied);
+}
+
 TEST_F(AuthorizationTest, DeviceInputsNeedAuthorisation)
 {
     auto camera = AVCaptureDevice::defaultDeviceWithMediaType(AVMediaTypeVideo);
