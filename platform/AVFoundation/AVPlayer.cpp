@@ -1,15 +1,19 @@
 #include <AVFoundation/AVPlayer.h>
 
+#include <AVFoundation/AVAudioSession.h>
 #include <AVFoundation/AVPlayerLayer.h>
+#include <AVFoundation/AudioOutput.h>
 #include <AVFoundation/media/MovieReader.h>
 #include <Dispatch/Clock.h>
 #include <Dispatch/DispatchQueue.h>
 #include <Foundation/NSNotificationCenter.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double slack = 1e-9; // seconds: a frame due "now" despite rounding
+constexpr double audioTick = 0.02; // seconds: the longest stretch of sound held back while playing
 }
 
 Ref<AVPlayer> AVPlayer::playerWithURL(const Ref<NSURL>& url)
@@ -49,14 +53,19 @@ void AVPlayer::replaceCurrentItemWithPlayerItem(const Ref<AVPlayerItem>& item)
     m_nextFrameTime.reset();
     m_anchorPosition = 0;
     m_anchorClock = Clock::now();
+    m_audio.reset();
+    m_audioLoaded = false;
+    m_audioPlayedTo = 0;
     if (!m_item) {
         publish();
         return;
     }
     m_item->prepare();
     showFrameAt(0);
-    if (m_rate != 0)
+    if (m_rate != 0) {
+        loadAudio();
         scheduleNext();
+    }
 }
 
 double AVPlayer::durationSeconds() const
@@ -92,11 +101,14 @@ CMTime AVPlayer::currentTime() const
 void AVPlayer::setRate(float rate)
 {
     const double position = positionNow();
+    deliverAudio(position);
     cancelTimer();
     anchor(position);
     m_rate = rate;
+    m_audioPlayedTo = position;
     if (!m_item || m_item->status() != AVPlayerItemStatus::readyToPlay || rate == 0)
         return;
+    loadAudio();
     if (rate > 0 && position >= durationSeconds() - slack) {
         // Playing at the end ends again at once.
         reachedEnd();
@@ -155,8 +167,10 @@ void AVPlayer::seekToTime(CMTime time, std::function<void(bool finished)> comple
     if (std::isnan(seconds))
         seconds = 0;
     seconds = std::clamp(seconds, 0.0, durationSeconds());
+    deliverAudio(positionNow());
     cancelTimer();
     anchor(seconds);
+    m_audioPlayedTo = seconds;
     showFrameAt(seconds);
     if (m_rate > 0 && seconds < durationSeconds() - slack)
         scheduleNext();
@@ -176,7 +190,9 @@ void AVPlayer::scheduleNext()
     cancelTimer();
     if (m_rate <= 0)
         return;
-    const double target = m_nextFrameTime ? std::min(*m_nextFrameTime, durationSeconds()) : durationSeconds();
+    double target = m_nextFrameTime ? std::min(*m_nextFrameTime, durationSeconds()) : durationSeconds();
+    if (m_audio)
+        target = std::min(target, std::max(m_audioPlayedTo, m_anchorPosition) + audioTick * m_rate);
     const double deadline = m_anchorClock + std::max(0.0, target - m_anchorPosition) / m_rate;
     Weak<AVPlayer> weak = std::static_pointer_cast<AVPlayer>(shared_from_this());
     m_timer = MainLoop::shared().schedule(deadline, [weak] {
@@ -190,8 +206,9 @@ void AVPlayer::scheduleNext()
 void AVPlayer::advanceFrames()
 {
     const double position = positionNow();
+    deliverAudio(position);
     bool changed = false;
-    while (m_nextFrameTime && *m_nextFrameTime <= position + slack) {
+    while (m_reader && m_nextFrameTime && *m_nextFrameTime <= position + slack) {
         m_frame = m_nextFrame;
         changed = true;
         m_nextFrame = nullptr;
@@ -211,6 +228,7 @@ void AVPlayer::advanceFrames()
 
 void AVPlayer::reachedEnd()
 {
+    deliverAudio(durationSeconds());
     cancelTimer();
     anchor(durationSeconds());
     if (m_actionAtEnd != AVPlayerActionAtItemEnd::none)
@@ -242,4 +260,55 @@ void AVPlayer::detachLayer(const AVPlayerLayer* layer)
                            return !strong || strong.get() == layer;
                        }),
         m_layers.end());
+}
+
+void AVPlayer::setVolume(float volume)
+{
+    m_volume = std::isnan(volume) ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
+}
+
+void AVPlayer::loadAudio()
+{
+    if (m_audioLoaded || !m_item || m_item->status() != AVPlayerItemStatus::readyToPlay)
+        return;
+    m_audioLoaded = true;
+    const auto path = m_item->asset()->hostPath();
+    if (!path || m_item->asset()->tracksWithMediaType(AVMediaTypeAudio).empty())
+        return;
+    // A reader of its own: decoding the sound rewinds it, and the video reader keeps its place.
+    auto reader = MovieReader::open(*path);
+    if (!reader)
+        return;
+    auto audio = reader.value()->decodedAudio();
+    if (!audio || audio->frameCount() == 0)
+        return;
+    m_audio = std::make_shared<const DecodedAudio>(std::move(audio.value()));
+}
+
+void AVPlayer::deliverAudio(double upTo)
+{
+    const double from = m_audioPlayedTo;
+    m_audioPlayedTo = std::max(from, upTo);
+    if (!m_audio || m_rate <= 0 || upTo <= from)
+        return;
+    const auto& audio = *m_audio;
+    const auto frames = static_cast<long long>(audio.frameCount());
+    const auto first = std::clamp(std::llround((from - audio.startTime) * audio.sampleRate), 0LL, frames);
+    const auto last = std::clamp(std::llround((upTo - audio.startTime) * audio.sampleRate), 0LL, frames);
+    if (last <= first)
+        return;
+    AudioChunk chunk;
+    chunk.sampleRate = audio.sampleRate;
+    chunk.channels = audio.channels;
+    chunk.itemTime = audio.startTime + static_cast<double>(first) / audio.sampleRate;
+    chunk.clockTime = Clock::now();
+    chunk.silent = m_muted || m_volume == 0
+        || AVAudioSession::sharedInstance()->category() == AVAudioSessionCategoryRecord;
+    const auto begin = audio.samples.begin() + first * audio.channels;
+    const auto end = audio.samples.begin() + last * audio.channels;
+    if (chunk.silent)
+        chunk.samples.assign(static_cast<std::size_t>(end - begin), 0.0f);
+    else
+        std::transform(begin, end, std::back_inserter(chunk.samples), [this](float s) { return s * m_volume; });
+    AudioDevice::output().play(std::move(chunk));
 }

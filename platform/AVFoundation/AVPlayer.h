@@ -1,7 +1,6 @@
 #pragma once
 // AVPlayer: plays one item on the process clock, showing its video in the player layers that
-// name it (AVPlayerLayer). There is no sound output; the audio track only counts for the
-// duration.
+// name it (AVPlayerLayer), and its sound on the device's audio output (AudioOutput.h).
 //
 //  - The position moves at `rate` while playing: currentTime = the position at the last play,
 //    pause or seek + (now − then) × rate, up to the item's duration. play sets rate 1, pause 0.
@@ -12,6 +11,13 @@
 //    AVPlayerItemDidPlayToEndTimeNotification with the item, on the main thread. seekToTime:
 //    moves the position (clamped to 0 ... duration) and shows the frame on screen at that time;
 //    with a completion handler, the handler runs on the main queue with true.
+//  - Sound: the first audio track, decoded on the first play, goes to the output in step with
+//    the position: each time the clock moves the player on (at least every 20 ms while playing),
+//    the stretch of the item it passed over. Pausing, the end and a seek deliver up to where the
+//    position was; a seek goes on from the new position. At rates other than 1 the passed-over
+//    samples go out as they are (no time stretching); backwards, nothing. `muted`, a zero
+//    `volume` or the session's record-only category deliver silence; the volume scales the
+//    samples. An item without sound, or whose sound cannot be decoded, plays without it.
 //  - An item that cannot be played (status failed) shows nothing, never moves and never ends.
 //
 // Main thread only. The player owns its item; layers see the player strongly, the player its
@@ -27,6 +33,7 @@
 
 class AVPlayerLayer;
 class MovieReader;
+struct DecodedAudio;
 
 enum class AVPlayerActionAtItemEnd : long { advance = 0, pause = 1, none = 2 };
 enum class AVPlayerStatus : long { unknown = 0, readyToPlay = 1, failed = 2 };
@@ -52,6 +59,8 @@ public:
     void setActionAtItemEnd(AVPlayerActionAtItemEnd action) { m_actionAtEnd = action; }
     bool isMuted() const { return m_muted; }
     void setMuted(bool muted) { m_muted = muted; }
+    float volume() const { return m_volume; }
+    void setVolume(float volume);
 
     CMTime currentTime() const;
     void seekToTime(CMTime time);
@@ -75,11 +84,17 @@ private:
     void reachedEnd();
     void publish();
     double durationSeconds() const;
+    void loadAudio();
+    void deliverAudio(double upTo);
 
     Ref<AVPlayerItem> m_item;
     float m_rate = 0;
     AVPlayerActionAtItemEnd m_actionAtEnd = AVPlayerActionAtItemEnd::pause;
     bool m_muted = false;
+    float m_volume = 1;
+    std::shared_ptr<const DecodedAudio> m_audio; // null: none, not loaded yet, or undecodable
+    bool m_audioLoaded = false;
+    double m_audioPlayedTo = 0; // item seconds up to which the sound has been delivered
     double m_anchorPosition = 0; // item seconds at m_anchorClock
     double m_anchorClock = 0;
     std::unique_ptr<MovieReader> m_reader;

@@ -1,5 +1,6 @@
 #include <AVFoundation/media/MovieReader.h>
 
+#include <AVFoundation/media/AudioDecoder.h>
 #include <AVFoundation/media/MovieSource.h>
 #include <AVFoundation/media/PictureConverter.h>
 
@@ -141,4 +142,15 @@ MediaResult<std::vector<EncodedPacket>> MovieReader::audioPackets()
     if (auto status = m_source->seek(0); !status)
         return status.error();
     return packets;
+}
+
+MediaResult<DecodedAudio> MovieReader::decodedAudio()
+{
+    AVStream* stream = m_source->audioStream();
+    if (!stream)
+        return DecodedAudio {};
+    auto packets = audioPackets();
+    if (!packets)
+        return packets.error();
+    return media::decodeAudio(*stream->codecpar, packets.value());
 }

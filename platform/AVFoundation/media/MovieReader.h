@@ -45,6 +45,17 @@ struct DecodedFrame {
     double time = 0; // seconds
 };
 
+// A track's sound as interleaved float PCM (−1 ... 1); `startTime` is the time of the first
+// sample on the movie's timeline, seconds.
+struct DecodedAudio {
+    int sampleRate = 0;
+    int channels = 0;
+    double startTime = 0;
+    std::vector<float> samples;
+
+    std::size_t frameCount() const { return channels > 0 ? samples.size() / static_cast<std::size_t>(channels) : 0; }
+};
+
 // An undecoded packet of a track, copied out of the file.
 struct EncodedPacket {
     std::vector<std::uint8_t> data;
@@ -76,6 +87,9 @@ public:
     // Every packet of the first audio track, in file order (empty without one). Rewinds the
     // reader: the next nextFrame() starts from the beginning.
     MediaResult<std::vector<EncodedPacket>> audioPackets();
+    // The first audio track decoded (no channels and no samples without one). Rewinds the reader
+    // as audioPackets() does. Errors: those of audioPackets(), Codec.
+    MediaResult<DecodedAudio> decodedAudio();
 
 private:
     MovieReader();
