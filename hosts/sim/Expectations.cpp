@@ -1,5 +1,6 @@
 #include "Expectations.h"
 #include "MovieExpectations.h"
+#include "PictureExpectations.h"
 
 #include <common/CommandTable.h>
 #include <common/Script.h>
@@ -236,6 +237,8 @@ std::vector<ExpectationFailure> checkExpectations(const std::string& text, const
             problem = checkFile(words, context);
         else if (command.name == "movie")
             problem = checkMovie(words, context);
+        else if (command.name == "picture")
+            problem = checkPicture(words, context);
         else
             problem = "unknown expectation '" + command.name + "'";
         if (problem)

@@ -11,6 +11,8 @@
 //   library count == N          how many items the device's photo library holds (also != < >)
 //   file FILE exists | absent
 //   movie MOVIE KEY OP NUMBER [within T]   a recorded movie's timing (MovieExpectations.h)
+//   picture FILE size|pixel|at|duration|streams ...   what a photo or movie shows
+//                               (PictureExpectations.h)
 //
 // JSON is the rest of the line (spaces allowed: [305, 676, 60, 60]); text that is not JSON is
 // taken as a string, so == "TavikCameraViewController" and == TavikCameraViewController agree.

@@ -47,7 +47,16 @@ const std::map<std::string, Key>& keys()
     return table;
 }
 
-std::optional<std::filesystem::path> moviePath(const std::string& reference, const ExpectationContext& context, std::string& error)
+std::string number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", value);
+    return text;
+}
+
+} // namespace
+
+std::optional<std::filesystem::path> expectationFile(const std::string& reference, const ExpectationContext& context, std::string& error)
 {
     const std::string prefix = "library/";
     if (reference.rfind(prefix, 0) != 0)
@@ -64,15 +73,6 @@ std::optional<std::filesystem::path> moviePath(const std::string& reference, con
     }
     return context.libraryFiles[index];
 }
-
-std::string number(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", value);
-    return text;
-}
-
-} // namespace
 
 std::optional<std::string> checkMovie(const std::vector<std::string>& w, const ExpectationContext& context)
 {
@@ -96,7 +96,7 @@ std::optional<std::string> checkMovie(const std::vector<std::string>& w, const E
         tolerance = std::max(tolerance, *within);
     }
     std::string error;
-    auto path = moviePath(w[1], context, error);
+    auto path = expectationFile(w[1], context, error);
     if (!path)
         return error;
     auto timeline = readMovieTimeline(path->string());

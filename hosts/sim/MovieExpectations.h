@@ -20,4 +20,8 @@
 #include <string>
 #include <vector>
 
+// The file an expectation names: relative to the scenario's folder, or `library/N`; nothing,
+// with the reason in `error`, for a library item that is not there.
+std::optional<std::filesystem::path> expectationFile(const std::string& reference, const ExpectationContext& context, std::string& error);
+
 std::optional<std::string> checkMovie(const std::vector<std::string>& words, const ExpectationContext& context);

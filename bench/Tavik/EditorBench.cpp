@@ -1,0 +1,253 @@
+// The editor's three costs, each beside its yardstick measured in the same run:
+//  - one drawing touch-move on the 390 x 844 canvas (the whole drawing redrawn at scale 1, then
+//    one segment) against a memcpy of the same 390 x 844 x 4 bytes;
+//  - the photo save's own work at scale 3 (flatten the canvas to 1170 x 2532, encode it as the
+//    album writer does) against libjpeg-turbo encoding that image alone;
+//  - the video export through the editor (save tapped, the composition of the editor's overlay
+//    over a 10 s 1080 x 1920 recording, until the exporter completes) against the ffmpeg command
+//    line laying a full-frame overlay over the same clip with the same codec settings (libx264
+//    veryfast, crf 18, audio copied), and against ffmpeg re-encoding the clip with x264 alone.
+// Real clock; a temporary device root per run; the export and its yardsticks on CPUs 0 and 1.
+#include "../AVFoundation/BenchSupport.h"
+
+#include <Tavik/editor/PhotoEditorViewController.h>
+
+#include <AVFoundation/AVAssetExportSession.h>
+#include <Dispatch/MainLoop.h>
+#include <Dispatch/Testing.h>
+#include <Foundation/Device.h>
+#include <Foundation/Log.h>
+#include <Foundation/NSFileManager.h>
+#include <Foundation/NSSearchPaths.h>
+#include <Foundation/PrivacyStore.h>
+#include <ImageIO/JPEGCodec.h>
+#include <UIKit/UIGraphics.h>
+#include <UIKit/UITouchSynthesis.h>
+#include <UIKit/UIWindow.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+double since(Steady::time_point start) { return std::chrono::duration<double>(Steady::now() - start).count(); }
+
+void prepareDevice()
+{
+    static bool done = [] {
+        Device::setRoot(mediabench::scratchFolder() + "/device");
+        Log::setStandardOutputEnabled(false);
+        PrivacyStore::setStatus("photos", PrivacyStore::Status::authorized);
+        (void)MainLoop::shared();
+        return true;
+    }();
+    (void)done;
+}
+
+// An editor presented full screen in a key window, as the camera screen opens it.
+struct EditorRig {
+    Ref<UIWindow> window = make<UIWindow>();
+    Ref<UIViewController> root = make<UIViewController>();
+    Ref<PhotoEditorViewController> editor = make<PhotoEditorViewController>();
+
+    EditorRig(Ref<UIImage> photo, Ref<NSURL> video)
+    {
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        editor->setModalPresentationStyle(UIModalPresentationStyle::fullScreen);
+        editor->photo = std::move(photo);
+        editor->videoURL = std::move(video);
+        editor->checkVideoOrIamge = editor->videoURL == nullptr;
+        root->presentViewController(editor, false);
+        Dispatch::runUntilIdle();
+        editor->view()->layoutIfNeeded();
+    }
+    // A few strokes across the whole canvas, in drawing mode.
+    void scribble()
+    {
+        editor->pencilButtonTapped();
+        for (int y = 120; y < 800; y += 170)
+            UITouchSynthesis::drag(CGPointMake(30, y), CGPointMake(360, y + 60), 0.1, 12);
+        editor->doneButtonTapped();
+    }
+};
+
+Ref<UIImage> detailedPhoto(int width, int height)
+{
+    std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            auto* p = &rgba[(std::size_t(y) * width + x) * 4];
+            p[0] = std::uint8_t(x * 255 / width);
+            p[1] = std::uint8_t(y * 255 / height);
+            p[2] = std::uint8_t((x ^ y) & 0xFF);
+            p[3] = 255;
+        }
+    return UIImage::imageWithCGImage(CGImage::create(width, height, std::move(rgba)));
+}
+
+// --- One drawing touch-move -------------------------------------------------------------------
+
+void BM_DrawingTouchMove_vs_Memcpy(benchmark::State& state)
+{
+    prepareDevice();
+    EditorRig rig(detailedPhoto(1080, 1920), nullptr);
+    rig.scribble(); // a drawing to copy on every move
+    rig.editor->pencilButtonTapped();
+
+    const std::size_t bytes = 390 * 844 * 4;
+    std::vector<std::uint8_t> from(bytes, 7), to(bytes);
+    double memcpyTotal = 0;
+    long memcpyRounds = 0;
+    double moveTotal = 0;
+
+    UITouchSynthesis::TouchSession finger;
+    auto down = finger.down(CGPointMake(40, 300));
+    int step = 0;
+    for (auto _ : state) {
+        CGPoint next = CGPointMake(40 + (step % 300), 300 + (step % 2) * 3);
+        ++step;
+        auto start = Steady::now();
+        finger.move(down, { next });
+        double took = since(start);
+        state.SetIterationTime(took);
+        moveTotal += took;
+
+        from[step % bytes] = std::uint8_t(step);
+        start = Steady::now();
+        std::memcpy(to.data(), from.data(), bytes);
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        memcpyTotal += since(start);
+        ++memcpyRounds;
+    }
+    finger.up(down);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["move_us"] = moveTotal / n * 1e6;
+    state.counters["memcpy_us"] = memcpyTotal / static_cast<double>(memcpyRounds) * 1e6;
+    state.counters["move_over_memcpy"] = (moveTotal / n) / (memcpyTotal / static_cast<double>(memcpyRounds));
+    if (!rig.editor->tempImageView->image() || rig.editor->tempImageView->image()->CGImage()->width() != 390)
+        state.SkipWithError("the drawing is not a 390-wide image");
+}
+BENCHMARK(BM_DrawingTouchMove_vs_Memcpy)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+
+// --- Photo save at scale 3 --------------------------------------------------------------------
+
+void BM_PhotoFlattenAndEncode_vs_TurboJPEG(benchmark::State& state)
+{
+    prepareDevice();
+    EditorRig rig(detailedPhoto(1080, 1920), nullptr);
+    rig.scribble();
+    const Ref<UIView>& canvas = rig.editor->canvasView;
+    double oursTotal = 0, encodeTotal = 0;
+    std::size_t width = 0, height = 0;
+    for (auto _ : state) {
+        // What the save does before the library's transaction: flatten, then the writer's encode.
+        auto start = Steady::now();
+        UIGraphicsBeginImageContextWithOptions(canvas->bounds().size, canvas->isOpaque(), 0);
+        canvas->drawViewHierarchyInRect(canvas->bounds(), false);
+        Ref<UIImage> flat = UIGraphicsGetImageFromCurrentImageContext();
+        UIGraphicsEndImageContext();
+        if (!flat) {
+            state.SkipWithError("no flattened image");
+            return;
+        }
+        auto encoded = imageio::encodeJPEG(*flat->CGImage(), imageio::JPEGEncodeOptions {});
+        double ours = since(start);
+        benchmark::DoNotOptimize(encoded);
+        width = flat->CGImage()->width();
+        height = flat->CGImage()->height();
+
+        start = Steady::now();
+        auto alone = imageio::encodeJPEG(*flat->CGImage(), imageio::JPEGEncodeOptions {});
+        encodeTotal += since(start);
+        benchmark::DoNotOptimize(alone);
+
+        state.SetIterationTime(ours);
+        oursTotal += ours;
+    }
+    if (width != 1170 || height != 2532)
+        state.SkipWithError("the flattened photo is not 1170 x 2532");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["save_ms"] = oursTotal / n * 1e3;
+    state.counters["turbojpeg_ms"] = encodeTotal / n * 1e3;
+    state.counters["save_over_turbojpeg"] = oursTotal / encodeTotal;
+}
+BENCHMARK(BM_PhotoFlattenAndEncode_vs_TurboJPEG)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// --- Video export through the editor ----------------------------------------------------------
+
+void BM_EditorExport1080x1920_vs_FFmpeg(benchmark::State& state)
+{
+    prepareDevice();
+    const auto& in = mediabench::exportInputs();
+    if (in.movie.empty()) {
+        state.SkipWithError("could not make the input clip");
+        return;
+    }
+    if (!mediabench::pinToTwoCores()) {
+        state.SkipWithError("cannot pin to CPUs 0 and 1");
+        return;
+    }
+    // The clip as the camera leaves it: a file of the device.
+    const std::string clip = "/var/mobile/tmp/clip.mov";
+    std::filesystem::create_directories(*Device::hostPath("/var/mobile/tmp"));
+    std::filesystem::copy_file(in.movie, *Device::hostPath(clip), std::filesystem::copy_options::overwrite_existing);
+
+    const std::string theirs = mediabench::scratchFolder() + "/ffmpeg-overlay.mov";
+    const std::string alone = mediabench::scratchFolder() + "/ffmpeg-x264.mov";
+    const std::string codec = " -c:v libx264 -preset veryfast -crf 18 -c:a copy ";
+    const std::string overlayCommand = "taskset -c 0,1 ffmpeg -y -v error -i " + in.movie + " -i " + in.overlayPNG
+        + " -filter_complex \"[0:v][1:v]overlay=0:0\"" + codec + theirs;
+    const std::string x264Command = "taskset -c 0,1 ffmpeg -y -v error -i " + in.movie + codec + alone;
+
+    double oursTotal = 0, overlayTotal = 0, x264Total = 0;
+    for (auto _ : state) {
+        EditorRig rig(nullptr, NSURL::fileURLWithPath(clip));
+        rig.scribble();
+        auto start = Steady::now();
+        rig.editor->saveButtonTapped();
+        // The export is over when the save has reported (the library step is timed too, as
+        // the user waits for it).
+        if (!Dispatch::runUntil([&] { return !rig.editor->isSaving(); }, 600)) {
+            state.SkipWithError("the export did not finish");
+            return;
+        }
+        const double ours = since(start);
+        if (rig.root->presentedViewController()) {
+            state.SkipWithError("the save failed");
+            return;
+        }
+        start = Steady::now();
+        if (!mediabench::run(overlayCommand)) {
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
+        overlayTotal += since(start);
+        start = Steady::now();
+        if (!mediabench::run(x264Command)) {
+            state.SkipWithError("ffmpeg failed");
+            return;
+        }
+        x264Total += since(start);
+        state.SetIterationTime(ours);
+        oursTotal += ours;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["editor_s"] = oursTotal / n;
+    state.counters["ffmpeg_overlay_s"] = overlayTotal / n;
+    state.counters["x264_alone_s"] = x264Total / n;
+    state.counters["editor_over_ffmpeg"] = oursTotal / overlayTotal;
+    state.counters["editor_over_x264"] = oursTotal / x264Total;
+}
+BENCHMARK(BM_EditorExport1080x1920_vs_FFmpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+BENCHMARK_MAIN();
