@@ -1,7 +1,9 @@
 // Photo capture, video recording, the flash and the torch.
 #include "ShutterViewController.h"
 
+#include <AVFoundation/AVError.h>
 #include <Foundation/Log.h>
+#include <Foundation/NSFileManager.h>
 #include <Foundation/NSPathUtilities.h>
 #include <Foundation/NSSearchPaths.h>
 #include <Foundation/NSURL.h>
@@ -223,6 +225,11 @@ void ShutterViewController::captureOutputDidFinishRecording(AVCaptureFileOutput*
 
     if (error) {
         Log::print("[Shutter]: Movie file finishing error: " + describe(error));
+        // A recording that did not finish is no movie: its file (empty or cut short) goes.
+        const PlistDictionary& info = error->userInfo();
+        auto finished = info.find(AVErrorRecordingSuccessfullyFinishedKey);
+        if (outputFileURL && !(finished != info.end() && finished->second.boolValue()))
+            NSFileManager::defaultManager()->removeItemAtURL(outputFileURL, nullptr);
         deliver([error](ShutterViewControllerDelegate& receiver, ShutterViewController& controller) {
             receiver.shutterDidFailToRecordVideo(&controller, error);
         });

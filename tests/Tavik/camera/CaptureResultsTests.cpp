@@ -252,6 +252,30 @@ TEST_F(CaptureResults, RecordingsLeaveTheTemporaryFolderOnceTheLibraryHoldsThemA
     EXPECT_EQ(libraryCount(PHAssetMediaType::Video), 2u);
 }
 
+TEST_F(CaptureResults, AFailedRecordingLeavesNoFile)
+{
+    storeEditorSwitch(false);
+    presentRunningCamera();
+    UITouchSynthesis::TouchSession finger;
+    auto down = finger.down(centreInWindow(*camera->captureButton));
+    advance(0.35);
+    ASSERT_TRUE(Dispatch::runUntil([&] { return camera->isVideoRecording.load(); }));
+    advance(0.5);
+    Faults::set(Fault::diskFull, true); // the disk fills up while the movie is being written
+    advance(0.5);
+    finger.up(down);
+    ASSERT_TRUE(Dispatch::runUntil([&] {
+        for (const auto& line : log.lines())
+            if (line.starts_with("[Shutter]: Movie file finishing error: "))
+                return true;
+        return false;
+    }));
+    advance(0.5);
+    for (const auto& name : NSFileManager::defaultManager()->contentsOfDirectoryAtPath(NSTemporaryDirectory(), nullptr).value_or(std::vector<std::string> {}))
+        EXPECT_FALSE(name.ends_with(".mov")) << name << " was left in the temporary folder";
+    EXPECT_EQ(libraryCount(PHAssetMediaType::Video), 0u);
+}
+
 TEST_F(CaptureResults, ReleaseBeforeTheRecordingHasBegunStillEndsIt)
 {
     storeEditorSwitch(false);
