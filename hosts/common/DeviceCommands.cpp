@@ -1,8 +1,11 @@
 // The commands that act on the device around the app rather than on its screen: injected
 // faults, the accelerometer, choosing from what UIKit shows (menus, alerts, sheets), and a
-// crash on request, to see how the simulator reports one.
+// crash on request, to see how the simulator reports one; what the speaker was given.
 #include "HostApp.h"
+#include "Json.h"
+#include "Screenshot.h"
 
+#include <AVFoundation/AudioOutput.h>
 #include <CoreMotion/ScriptedAccelerometer.h>
 
 #include <csignal>
@@ -70,5 +73,20 @@ void addDeviceHostCommands(HostCommandTable& table)
             return CommandResult::failure("swipe-down: no sheet is on top");
         settleMainLoop();
         return CommandResult::success();
+    });
+
+    // What the device's audio output was given so far: seconds in all, seconds not silent, and
+    // how many times a sound began from its start.
+    table.add("sound", "sound FILE.json", 1, 1, [](HostContext&, const Args& args) {
+        const auto& sink = AudioDevice::recording();
+        int starts = 0;
+        for (const auto& chunk : sink.chunks())
+            starts += chunk.itemTime < 1e-6;
+        JsonValue summary(JsonValue::Object {});
+        summary.set("seconds", sink.seconds());
+        summary.set("audibleSeconds", sink.audibleSeconds());
+        summary.set("starts", starts);
+        auto problem = writeTextFile("sound", args[0], summary.write() + "\n");
+        return problem.empty() ? CommandResult::success() : CommandResult::failure(problem);
     });
 }

@@ -70,7 +70,7 @@ private:
 // The commands every host answers: tab, appearance, tap, press, drag, pinch, rotate, wait,
 // type, key, screenshot, dump, log, quit.
 void addCommonHostCommands(HostCommandTable& table);
-// fault, accelerometer, menu, alert, swipe-down, crash (DeviceCommands.cpp); part of the
+// fault, accelerometer, menu, alert, swipe-down, crash, sound (DeviceCommands.cpp); part of the
 // common set.
 void addDeviceHostCommands(HostCommandTable& table);
 
