@@ -1,7 +1,9 @@
 #pragma once
 // The device in an SDL2 window on the real clock: the key window's layer tree drawn at the
-// profile's scale (the window downscaled to fit the desktop if needed) whenever the frame loop
-// presents.
+// window's own pixel size (the profile's scale, less when the desktop is smaller) into a
+// retained frame, redrawing and uploading only what changed. A change of any layer asks the
+// frame loop for a frame; the window presents at most once per display refresh while changes
+// come, and sleeps in the event wait (no CPU) while nothing changes and no timer is due.
 //
 // Input: WindowInput.h (mouse as a finger, Ctrl / Shift + drag for two fingers, the keyboard to
 // the first responder, F-keys for the help, appearance and switching apps). Closing the

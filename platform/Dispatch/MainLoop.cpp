@@ -60,6 +60,13 @@ struct MainLoop::State {
     }
 
     void bumpLocked() { ++wakeups; }
+
+    std::atomic<WakeHandler> wakeHandler { nullptr };
+    void wakeElsewhere()
+    {
+        if (WakeHandler handler = wakeHandler.load(); handler && std::this_thread::get_id() != mainThread)
+            handler();
+    }
 };
 
 MainLoop::MainLoop()
@@ -88,6 +95,7 @@ void MainLoop::post(Block block)
         s.bumpLocked();
     }
     s.wake.notify_all();
+    s.wakeElsewhere();
     Dispatch::detail::notifyActivity();
 }
 
@@ -107,6 +115,7 @@ MainLoop::TimerID MainLoop::schedule(double deadline, Block block)
         s.bumpLocked();
     }
     s.wake.notify_all();
+    s.wakeElsewhere();
     Dispatch::detail::notifyActivity();
     return id;
 }
@@ -233,7 +242,10 @@ void MainLoop::stop()
         s.bumpLocked();
     }
     s.wake.notify_all();
+    s.wakeElsewhere();
 }
+
+void MainLoop::setWakeHandler(WakeHandler handler) { m_state->wakeHandler.store(handler); }
 
 double MainLoop::nextDeadline() const
 {

@@ -38,6 +38,12 @@ public:
 
     void addBeforeWaitingObserver(Block observer);
 
+    // Called on the posting thread after post(), schedule() or stop() from a thread other than
+    // the main one, so that a main thread waiting somewhere else (a window's event wait) can
+    // wake and iterate. Null: none. Must be cheap and thread-safe.
+    using WakeHandler = void (*)();
+    void setWakeHandler(WakeHandler handler);
+
     // One iteration as above. `mayWait`: allow phase 4 to sleep (real clock only).
     void runOnce(bool mayWait);
     // Iterates until stop(), which may be called from any thread (a stop() before run() makes

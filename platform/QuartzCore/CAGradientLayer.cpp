@@ -34,6 +34,7 @@ bool CAGradientLayer::setValueForKeyPath(std::string_view key, const CAValue& va
         if (!v)
             return false;
         (key == "startPoint" ? m_g.startPoint : m_g.endPoint) = *v;
+        changed();
         return true;
     }
     return CALayer::setValueForKeyPath(key, value);

@@ -22,15 +22,15 @@ public:
     static Ref<CAGradientLayer> layer() { return make<CAGradientLayer>(); }
 
     const std::vector<CGColor>& colors() const { return m_g.colors; }
-    void setColors(std::vector<CGColor> colors) { m_g.colors = std::move(colors); }
+    void setColors(std::vector<CGColor> colors) { m_g.colors = std::move(colors); changed(); }
     const std::optional<std::vector<double>>& locations() const { return m_g.locations; }
-    void setLocations(std::optional<std::vector<double>> locations) { m_g.locations = std::move(locations); }
+    void setLocations(std::optional<std::vector<double>> locations) { m_g.locations = std::move(locations); changed(); }
     CGPoint startPoint() const { return m_g.startPoint; }
-    void setStartPoint(const CGPoint& point) { m_g.startPoint = point; }
+    void setStartPoint(const CGPoint& point) { m_g.startPoint = point; changed(); }
     CGPoint endPoint() const { return m_g.endPoint; }
-    void setEndPoint(const CGPoint& point) { m_g.endPoint = point; }
+    void setEndPoint(const CGPoint& point) { m_g.endPoint = point; changed(); }
     CAGradientLayerType type() const { return m_g.type; }
-    void setType(CAGradientLayerType type) { m_g.type = type; }
+    void setType(CAGradientLayerType type) { m_g.type = type; changed(); }
 
     // The stops as drawn: (location, colour) pairs after the rules above.
     std::vector<std::pair<double, CGColor>> resolvedStops() const;

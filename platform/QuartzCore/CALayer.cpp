@@ -22,6 +22,23 @@ void CALayer::setBounds(const CGRect& bounds)
     if (m_needsDisplayOnBoundsChange && !(bounds.size == m_p.bounds.size))
         m_needsDisplay = true;
     m_p.bounds = bounds;
+    changed();
+}
+
+void CALayer::changed()
+{
+    if (m_model)
+        return; // a presentation copy: what it shows is its model's
+    m_changeStamp = CALayerChanges::nextStamp();
+    // A mask (or a layer inside one) is drawn as part of the layer it cuts: that layer changes
+    // with it.
+    Ref<CALayer> keep;
+    for (const CALayer* layer = this; Ref<CALayer> super = layer->superlayer(); layer = keep.get()) {
+        if (super->m_mask.get() == layer)
+            super->m_changeStamp = m_changeStamp;
+        keep = std::move(super);
+    }
+    CALayerChanges::layerChanged();
 }
 
 CGAffineTransform CALayer::transformToSuperlayer() const
@@ -61,6 +78,7 @@ void CALayer::setFrame(const CGRect& rect)
     setBounds({ m_p.bounds.origin, size });
     m_p.position = { frame.origin.x + m_p.anchorPoint.x * frame.size.width,
         frame.origin.y + m_p.anchorPoint.y * frame.size.height };
+    changed();
 }
 
 CGAffineTransform CALayer::transformToRoot() const
@@ -146,8 +164,12 @@ void CALayer::detachFromSuperlayer()
         return;
     if (super->m_mask.get() == this) {
         super->m_mask.reset();
+        super->changed();
         return;
     }
+    // Where it was must be drawn again: a renderer finds it missing from the tree.
+    (void)CALayerChanges::nextStamp();
+    CALayerChanges::layerChanged();
     auto& siblings = super->m_sublayers;
     siblings.erase(std::remove_if(siblings.begin(), siblings.end(), [this](const Ref<CALayer>& l) { return l.get() == this; }),
         siblings.end());
@@ -182,6 +204,8 @@ void CALayer::insertSublayerAtIndex(const Ref<CALayer>& layer, std::size_t index
     adopt(keep);
     index = std::min(index, m_sublayers.size());
     m_sublayers.insert(m_sublayers.begin() + std::ptrdiff_t(index), keep);
+    // New in this place (and perhaps in a new order among its siblings).
+    keep->changed();
 }
 
 void CALayer::insertSublayerBelow(const Ref<CALayer>& layer, const CALayer* sibling)
@@ -234,6 +258,7 @@ void CALayer::setMask(Ref<CALayer> mask)
     mask->detachFromSuperlayer();
     adopt(mask);
     m_mask = std::move(mask);
+    changed();
 }
 
 // --- Display and layout ---
@@ -258,12 +283,14 @@ void CALayer::display()
         kCGImageAlphaPremultipliedLast);
     if (!context) {
         m_p.contents = nullptr; // nothing to draw into: an empty layer shows no stale backing
+        changed();
         return;
     }
     CGContextScaleCTM(context, m_p.contentsScale, m_p.contentsScale);
     CGContextTranslateCTM(context, -m_p.bounds.origin.x, -m_p.bounds.origin.y);
     drawInContext(context);
     m_p.contents = CGBitmapContextCreateImage(context);
+    changed();
 }
 
 void CALayer::drawInContext(const CGContextRef& context)

@@ -37,6 +37,12 @@
 //
 // Implicit animations are left out: changing a property never animates by itself.
 //
+// Changes: every setter of a property that can alter what is drawn, every change of the tree
+// (a layer inserted or removed, a mask set) and every animation added or removed gives the
+// layer a fresh changeStamp() and tells CALayerChanges, the one path by which a change asks for
+// a frame. Presentation copies never report. setNeedsDisplay and setNeedsLayout ask for a frame
+// without changing the stamp (what they lead to changes it).
+//
 // Threads: the tree is changed on the main thread; the renderer may read it on another thread
 // while the main thread waits (export), never while it is being changed.
 #include <CoreGraphics/CGColor.h>
@@ -47,6 +53,7 @@
 #include <Dispatch/MainLoop.h>
 #include <ObjC/NSObject.h>
 #include <QuartzCore/CAAnimation.h>
+#include <QuartzCore/CALayerChanges.h>
 #include <QuartzCore/CATransform3D.h>
 #include <QuartzCore/CAValue.h>
 
@@ -104,15 +111,15 @@ public:
     CGRect bounds() const { return m_p.bounds; }
     void setBounds(const CGRect& bounds);
     CGPoint position() const { return m_p.position; }
-    void setPosition(const CGPoint& position) { m_p.position = position; }
+    void setPosition(const CGPoint& position) { m_p.position = position; changed(); }
     CGPoint anchorPoint() const { return m_p.anchorPoint; }
-    void setAnchorPoint(const CGPoint& anchorPoint) { m_p.anchorPoint = anchorPoint; }
+    void setAnchorPoint(const CGPoint& anchorPoint) { m_p.anchorPoint = anchorPoint; changed(); }
     CGFloat zPosition() const { return m_p.zPosition; }
-    void setZPosition(CGFloat z) { m_p.zPosition = z; }
+    void setZPosition(CGFloat z) { m_p.zPosition = z; changed(); }
     const CATransform3D& transform() const { return m_p.transform; }
-    void setTransform(const CATransform3D& transform) { m_p.transform = transform; }
+    void setTransform(const CATransform3D& transform) { m_p.transform = transform; changed(); }
     CGAffineTransform affineTransform() const { return CATransform3DGetAffineTransform(m_p.transform); }
-    void setAffineTransform(const CGAffineTransform& t) { m_p.transform = CATransform3DMakeAffineTransform(t); }
+    void setAffineTransform(const CGAffineTransform& t) { m_p.transform = CATransform3DMakeAffineTransform(t); changed(); }
     CGRect frame() const;
     void setFrame(const CGRect& frame);
 
@@ -132,52 +139,52 @@ public:
 
     // --- Appearance ---
     bool isHidden() const { return m_p.hidden; }
-    void setHidden(bool hidden) { m_p.hidden = hidden; }
+    void setHidden(bool hidden) { m_p.hidden = hidden; changed(); }
     float opacity() const { return m_p.opacity; }
-    void setOpacity(float opacity) { m_p.opacity = opacity; }
+    void setOpacity(float opacity) { m_p.opacity = opacity; changed(); }
     bool masksToBounds() const { return m_p.masksToBounds; }
-    void setMasksToBounds(bool masks) { m_p.masksToBounds = masks; }
+    void setMasksToBounds(bool masks) { m_p.masksToBounds = masks; changed(); }
     const CGColor& backgroundColor() const { return m_p.backgroundColor; }
-    void setBackgroundColor(const CGColor& color) { m_p.backgroundColor = color; }
+    void setBackgroundColor(const CGColor& color) { m_p.backgroundColor = color; changed(); }
     CGFloat cornerRadius() const { return m_p.cornerRadius; }
-    void setCornerRadius(CGFloat radius) { m_p.cornerRadius = radius; }
+    void setCornerRadius(CGFloat radius) { m_p.cornerRadius = radius; changed(); }
     CALayerCornerCurve cornerCurve() const { return m_p.cornerCurve; }
-    void setCornerCurve(CALayerCornerCurve curve) { m_p.cornerCurve = curve; }
+    void setCornerCurve(CALayerCornerCurve curve) { m_p.cornerCurve = curve; changed(); }
     CGFloat borderWidth() const { return m_p.borderWidth; }
-    void setBorderWidth(CGFloat width) { m_p.borderWidth = width; }
+    void setBorderWidth(CGFloat width) { m_p.borderWidth = width; changed(); }
     const CGColor& borderColor() const { return m_p.borderColor; } // opaque black by default
-    void setBorderColor(const CGColor& color) { m_p.borderColor = color; }
+    void setBorderColor(const CGColor& color) { m_p.borderColor = color; changed(); }
 
     const CGColor& shadowColor() const { return m_p.shadowColor; } // opaque black by default
-    void setShadowColor(const CGColor& color) { m_p.shadowColor = color; }
+    void setShadowColor(const CGColor& color) { m_p.shadowColor = color; changed(); }
     float shadowOpacity() const { return m_p.shadowOpacity; } // 0: no shadow
-    void setShadowOpacity(float opacity) { m_p.shadowOpacity = opacity; }
+    void setShadowOpacity(float opacity) { m_p.shadowOpacity = opacity; changed(); }
     // Positive height moves the shadow down. (0, −3) by default, as on the device.
     CGSize shadowOffset() const { return m_p.shadowOffset; }
-    void setShadowOffset(const CGSize& offset) { m_p.shadowOffset = offset; }
+    void setShadowOffset(const CGSize& offset) { m_p.shadowOffset = offset; changed(); }
     CGFloat shadowRadius() const { return m_p.shadowRadius; } // blur, points; 3 by default
-    void setShadowRadius(CGFloat radius) { m_p.shadowRadius = radius; }
+    void setShadowRadius(CGFloat radius) { m_p.shadowRadius = radius; changed(); }
     // The shadow's shape in the bounds space. Absent: the layer's rounded bounds where it has a
     // background or border, else its shape (shape layers) or the contents' alpha.
     const std::optional<CGPath>& shadowPath() const { return m_p.shadowPath; }
-    void setShadowPath(std::optional<CGPath> path) { m_p.shadowPath = std::move(path); }
+    void setShadowPath(std::optional<CGPath> path) { m_p.shadowPath = std::move(path); changed(); }
 
     const CGImageRef& contents() const { return m_p.contents; }
-    void setContents(CGImageRef image) { m_p.contents = std::move(image); }
+    void setContents(CGImageRef image) { m_p.contents = std::move(image); changed(); }
     CGFloat contentsScale() const { return m_p.contentsScale; }
-    void setContentsScale(CGFloat scale) { m_p.contentsScale = scale > 0 ? scale : 1; }
+    void setContentsScale(CGFloat scale) { m_p.contentsScale = scale > 0 ? scale : 1; changed(); }
     CALayerContentsGravity contentsGravity() const { return m_p.contentsGravity; }
-    void setContentsGravity(CALayerContentsGravity gravity) { m_p.contentsGravity = gravity; }
+    void setContentsGravity(CALayerContentsGravity gravity) { m_p.contentsGravity = gravity; changed(); }
     // Unit rectangle of the image to show; (0, 0, 1, 1) by default.
     CGRect contentsRect() const { return m_p.contentsRect; }
-    void setContentsRect(const CGRect& rect) { m_p.contentsRect = rect; }
+    void setContentsRect(const CGRect& rect) { m_p.contentsRect = rect; changed(); }
     CALayerContentsOrientation contentsOrientation() const { return m_p.contentsOrientation; }
-    void setContentsOrientation(CALayerContentsOrientation o) { m_p.contentsOrientation = o; }
+    void setContentsOrientation(CALayerContentsOrientation o) { m_p.contentsOrientation = o; changed(); }
 
     CGFloat backdropBlurRadius() const { return m_p.backdropBlurRadius; }
-    void setBackdropBlurRadius(CGFloat radius) { m_p.backdropBlurRadius = radius; }
+    void setBackdropBlurRadius(CGFloat radius) { m_p.backdropBlurRadius = radius; changed(); }
     const CGColor& backdropTintColor() const { return m_p.backdropTintColor; }
-    void setBackdropTintColor(const CGColor& color) { m_p.backdropTintColor = color; }
+    void setBackdropTintColor(const CGColor& color) { m_p.backdropTintColor = color; changed(); }
 
     const std::string& name() const { return m_p.name; }
     void setName(std::string name) { m_p.name = std::move(name); }
@@ -202,7 +209,11 @@ public:
     Ref<CALayerDelegate> delegate() const { return m_delegate.lock(); }
     void setDelegate(Weak<CALayerDelegate> delegate) { m_delegate = std::move(delegate); }
     bool needsDisplay() const { return m_needsDisplay; }
-    void setNeedsDisplay() { m_needsDisplay = true; }
+    void setNeedsDisplay()
+    {
+        m_needsDisplay = true;
+        CALayerChanges::frameRequested();
+    }
     bool needsDisplayOnBoundsChange() const { return m_needsDisplayOnBoundsChange; }
     void setNeedsDisplayOnBoundsChange(bool needs) { m_needsDisplayOnBoundsChange = needs; }
     void displayIfNeeded();
@@ -211,7 +222,11 @@ public:
     // displayIfNeeded for the layer, its sublayers and masks, depth first.
     void displayTreeIfNeeded();
     bool needsLayout() const { return m_needsLayout; }
-    void setNeedsLayout() { m_needsLayout = true; }
+    void setNeedsLayout()
+    {
+        m_needsLayout = true;
+        CALayerChanges::frameRequested();
+    }
     void layoutIfNeeded();
     virtual void layoutSublayers();
 
@@ -241,6 +256,9 @@ public:
     virtual CAValue valueForKeyPath(std::string_view keyPath) const;
     virtual bool setValueForKeyPath(std::string_view keyPath, const CAValue& value);
 
+    // Fresh (process-wide increasing) whenever this layer changes how it is drawn; see above.
+    std::uint64_t changeStamp() const { return m_changeStamp; }
+
     // Draws the layer and its tree into `context` in the layer's own space (its bounds origin at
     // the context's origin; its position and transform are not applied), as the renderer does.
     void renderInContext(const CGContextRef& context) const;
@@ -250,6 +268,8 @@ protected:
     // subclasses extend it to copy theirs.
     virtual Ref<CALayer> makeCopy() const;
     void copyLayerPropertiesTo(CALayer& other) const { other.m_p = m_p; }
+    // Records a change of how this layer is drawn (see "Changes" above).
+    void changed();
 
 private:
     struct Properties {
@@ -286,6 +306,7 @@ private:
         MainLoop::TimerID timer = 0;
     };
 
+    bool assignValueForKeyPath(std::string_view keyPath, const CAValue& value);
     void detachFromSuperlayer();
     void adopt(const Ref<CALayer>& layer);
     bool isAncestorOf(const CALayer* layer) const;
@@ -304,4 +325,5 @@ private:
     bool m_needsLayout = false;
     std::vector<AnimationEntry> m_animations;
     Ref<const CALayer> m_model; // set on presentation copies only
+    std::uint64_t m_changeStamp = CALayerChanges::nextStamp();
 };

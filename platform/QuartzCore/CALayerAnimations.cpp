@@ -48,6 +48,7 @@ void CALayer::addAnimation(const Ref<CAAnimation>& animation, const std::string&
     else
         MainLoop::shared().schedule(copy->beginTime(), [started] { started->reportStart(); });
     m_animations.push_back(std::move(entry));
+    changed();
 }
 
 void CALayer::animationEnded(const CAAnimation* animation)
@@ -58,8 +59,10 @@ void CALayer::animationEnded(const CAAnimation* animation)
         return;
     it->timer = 0;
     Ref<CAAnimation> stopped = it->animation;
-    if (stopped->isRemovedOnCompletion())
+    if (stopped->isRemovedOnCompletion()) {
         m_animations.erase(it);
+        changed(); // back to the model values
+    }
     stopped->reportStop(true);
 }
 
@@ -82,6 +85,7 @@ void CALayer::removeAnimationForKey(const std::string& key)
         return;
     AnimationEntry entry = std::move(*it);
     m_animations.erase(it);
+    changed();
     stopEntry(entry, false);
 }
 
@@ -89,6 +93,8 @@ void CALayer::removeAllAnimations()
 {
     std::vector<AnimationEntry> entries = std::move(m_animations);
     m_animations.clear();
+    if (!entries.empty())
+        changed();
     for (AnimationEntry& entry : entries)
         stopEntry(entry, false);
 }

@@ -120,6 +120,14 @@ CAValue CALayer::valueForKeyPath(std::string_view key) const
 
 bool CALayer::setValueForKeyPath(std::string_view key, const CAValue& value)
 {
+    if (!assignValueForKeyPath(key, value))
+        return false;
+    changed();
+    return true;
+}
+
+bool CALayer::assignValueForKeyPath(std::string_view key, const CAValue& value)
+{
     Properties& p = m_p;
     if (key == "bounds") return assign<CGRect>(value, [&](const CGRect& v) { setBounds(v); });
     if (key == "bounds.origin") return assign<CGPoint>(value, [&](const CGPoint& v) { p.bounds.origin = v; });

@@ -57,35 +57,16 @@ int partCount(const CALayer& layer)
 // Everything the layer and its tree may touch, in its bounds space (for sizing groups).
 CGRect visualExtent(const CALayer& model, const CALayer& layer)
 {
-    CGRect extent = layer.bounds();
-    if (layer.shadowOpacity() > 0) {
-        double grow = 3 * layer.shadowRadius() + 1;
-        CGRect box = layer.shadowPath() ? layer.shadowPath()->pathBoundingBox() : layer.bounds();
-        if (auto shape = dynamic_cast<const CAShapeLayer*>(&layer))
-            if (!layer.shadowPath())
-                box = CGRectUnion(box, shape->path().pathBoundingBox());
-        if (!CGRectIsNull(box))
-            extent = CGRectUnion(extent,
-                CGRectOffset(CGRectInset(box, -grow, -grow), layer.shadowOffset().width, layer.shadowOffset().height));
-    }
+    CGRect extent = render::ownExtent(layer);
     if (layer.masksToBounds())
-        return CGRectInset(extent, -1, -1);
-    if (auto shape = dynamic_cast<const CAShapeLayer*>(&layer)) {
-        CGRect box = shape->path().pathBoundingBox();
-        double w = shape->lineWidth() * std::max(1.0, double(shape->miterLimit())) / 2 + 1;
-        if (!CGRectIsNull(box))
-            extent = CGRectUnion(extent, CGRectInset(box, -w, -w));
-    }
-    render::ContentsPlacement placement;
-    if (render::placeContents(layer, placement))
-        extent = CGRectUnion(extent, placement.dest);
+        return extent;
     for (const Ref<CALayer>& sub : model.sublayers()) {
         Presented p(*sub);
         if (p.layer->isHidden())
             continue;
         extent = CGRectUnion(extent, CGRectApplyAffineTransform(visualExtent(*sub, *p.layer), p.layer->transformToSuperlayer()));
     }
-    return CGRectInset(extent, -1, -1);
+    return extent;
 }
 
 void drawGradient(cairo_t* cr, const CAGradientLayer& layer, double alpha)
@@ -172,9 +153,10 @@ void drawShape(cairo_t* cr, const CAShapeLayer& layer, double alpha)
 
 class Painter {
 public:
-    Painter(cairo_t* cr, CARenderer::Caches& caches)
+    Painter(cairo_t* cr, CARenderer::Caches& caches, const CARenderer::SkipLayer* skip)
         : m_cr(cr)
         , m_caches(caches)
+        , m_skip(skip)
     {
     }
 
@@ -185,6 +167,8 @@ public:
         const CALayer& layer = *presented.layer;
         const double opacity = std::clamp(double(layer.opacity()), 0.0, 1.0);
         if (layer.isHidden() || opacity <= 0)
+            return;
+        if (!ownSpace && m_skip && (*m_skip)(model))
             return;
         cairo_t* cr = m_cr;
         cairo_save(cr);
@@ -275,6 +259,7 @@ public:
 private:
     cairo_t* m_cr;
     CARenderer::Caches& m_caches;
+    const CARenderer::SkipLayer* m_skip;
 };
 
 } // namespace
@@ -292,7 +277,9 @@ CARenderer& CARenderer::shared()
     return *renderer;
 }
 
-void CARenderer::render(const CALayer& layer, const CGContextRef& context)
+void CARenderer::render(const CALayer& layer, const CGContextRef& context) { render(layer, context, nullptr); }
+
+void CARenderer::render(const CALayer& layer, const CGContextRef& context, const SkipLayer* skip)
 {
     cairo_t* cr = CGContextGetCairo(context);
     if (!cr)
@@ -301,7 +288,7 @@ void CARenderer::render(const CALayer& layer, const CGContextRef& context)
     cairo_path_t* path = cairo_copy_path(cr);
     cairo_save(cr);
     cairo_new_path(cr);
-    Painter(cr, *m_caches).draw(layer, true);
+    Painter(cr, *m_caches, skip).draw(layer, true);
     cairo_restore(cr);
     cairo_new_path(cr);
     if (path->status == CAIRO_STATUS_SUCCESS)

@@ -35,6 +35,8 @@
 #include <CoreGraphics/CGGeometry.h>
 #include <CoreGraphics/CGImage.h>
 
+#include <functional>
+
 class CALayer;
 
 class CARenderer {
@@ -45,6 +47,10 @@ public:
     // transform, in the layer's own space: its bounds origin at the context's origin, its own
     // position and transform not applied, its opacity, mask and shadow applied.
     void render(const CALayer& layer, const CGContextRef& context);
+    // The same, leaving out every layer below the root (with its subtree) for which `skip`
+    // returns true: a retained frame skips what lies outside the region it redraws.
+    using SkipLayer = std::function<bool(const CALayer& model)>;
+    void render(const CALayer& layer, const CGContextRef& context, const SkipLayer* skip);
 
     // A new image `size` points × `scale`: pixels = ceil(size · scale), drawn as render() over
     // `background` (clear by default). Null for an empty size.

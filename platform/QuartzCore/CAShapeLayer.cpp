@@ -26,6 +26,7 @@ bool CAShapeLayer::setValueForKeyPath(std::string_view key, const CAValue& value
     auto number = [&](CGFloat& field) {
         if (auto v = std::get_if<double>(&value)) {
             field = *v;
+            changed();
             return true;
         }
         return false;
@@ -33,6 +34,7 @@ bool CAShapeLayer::setValueForKeyPath(std::string_view key, const CAValue& value
     auto colour = [&](CGColor& field) {
         if (auto v = std::get_if<CGColor>(&value)) {
             field = *v;
+            changed();
             return true;
         }
         return false;
@@ -40,6 +42,7 @@ bool CAShapeLayer::setValueForKeyPath(std::string_view key, const CAValue& value
     if (key == "path") {
         if (auto v = std::get_if<CGPath>(&value)) {
             m_s.path = *v;
+            changed();
             return true;
         }
         return false;

@@ -25,29 +25,29 @@ public:
     static Ref<CAShapeLayer> layer() { return make<CAShapeLayer>(); }
 
     const CGPath& path() const { return m_s.path; }
-    void setPath(CGPath path) { m_s.path = std::move(path); }
+    void setPath(CGPath path) { m_s.path = std::move(path); changed(); }
     const CGColor& fillColor() const { return m_s.fillColor; }
-    void setFillColor(const CGColor& color) { m_s.fillColor = color; }
+    void setFillColor(const CGColor& color) { m_s.fillColor = color; changed(); }
     CAShapeLayerFillRule fillRule() const { return m_s.fillRule; }
-    void setFillRule(CAShapeLayerFillRule rule) { m_s.fillRule = rule; }
+    void setFillRule(CAShapeLayerFillRule rule) { m_s.fillRule = rule; changed(); }
     const CGColor& strokeColor() const { return m_s.strokeColor; }
-    void setStrokeColor(const CGColor& color) { m_s.strokeColor = color; }
+    void setStrokeColor(const CGColor& color) { m_s.strokeColor = color; changed(); }
     CGFloat lineWidth() const { return m_s.lineWidth; }
-    void setLineWidth(CGFloat width) { m_s.lineWidth = width; }
+    void setLineWidth(CGFloat width) { m_s.lineWidth = width; changed(); }
     CGLineCap lineCap() const { return m_s.lineCap; }
-    void setLineCap(CGLineCap cap) { m_s.lineCap = cap; }
+    void setLineCap(CGLineCap cap) { m_s.lineCap = cap; changed(); }
     CGLineJoin lineJoin() const { return m_s.lineJoin; }
-    void setLineJoin(CGLineJoin join) { m_s.lineJoin = join; }
+    void setLineJoin(CGLineJoin join) { m_s.lineJoin = join; changed(); }
     CGFloat miterLimit() const { return m_s.miterLimit; }
-    void setMiterLimit(CGFloat limit) { m_s.miterLimit = limit; }
+    void setMiterLimit(CGFloat limit) { m_s.miterLimit = limit; changed(); }
     const std::vector<CGFloat>& lineDashPattern() const { return m_s.lineDashPattern; }
-    void setLineDashPattern(std::vector<CGFloat> pattern) { m_s.lineDashPattern = std::move(pattern); }
+    void setLineDashPattern(std::vector<CGFloat> pattern) { m_s.lineDashPattern = std::move(pattern); changed(); }
     CGFloat lineDashPhase() const { return m_s.lineDashPhase; }
-    void setLineDashPhase(CGFloat phase) { m_s.lineDashPhase = phase; }
+    void setLineDashPhase(CGFloat phase) { m_s.lineDashPhase = phase; changed(); }
     CGFloat strokeStart() const { return m_s.strokeStart; }
-    void setStrokeStart(CGFloat start) { m_s.strokeStart = start; }
+    void setStrokeStart(CGFloat start) { m_s.strokeStart = start; changed(); }
     CGFloat strokeEnd() const { return m_s.strokeEnd; }
-    void setStrokeEnd(CGFloat end) { m_s.strokeEnd = end; }
+    void setStrokeEnd(CGFloat end) { m_s.strokeEnd = end; changed(); }
 
     // Adds path, fillColor, strokeColor, lineWidth, miterLimit, lineDashPhase, strokeStart,
     // strokeEnd.

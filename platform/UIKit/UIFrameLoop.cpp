@@ -2,18 +2,20 @@
 
 #include <Dispatch/MainLoop.h>
 #include <QuartzCore/CALayer.h>
+#include <QuartzCore/CALayerChanges.h>
 #include <QuartzCore/CARenderer.h>
 #include <UIKit/UIScreen.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIWindow.h>
 
+#include <atomic>
 #include <map>
 
 namespace {
 
 struct FrameLoopState {
     bool installed = false;
-    bool needsFrame = true;
+    std::atomic<bool> needsFrame { true };
     bool running = false;
     UIFrameLoop::SinkID nextSink = 1;
     std::map<UIFrameLoop::SinkID, UIFrameLoop::DisplaySink> sinks;
@@ -57,7 +59,7 @@ void removeDisplaySink(SinkID id)
 
 void setNeedsFrame()
 {
-    state().needsFrame = true;
+    state().needsFrame.store(true, std::memory_order_relaxed);
 }
 
 bool runFrame()
@@ -71,8 +73,7 @@ bool runFrame()
         if (!window->isHidden())
             windows.push_back(window);
     }
-    bool dirty = s.needsFrame;
-    s.needsFrame = false;
+    bool dirty = s.needsFrame.exchange(false);
     if (dirty) {
         for (auto& window : windows) {
             window->layoutIfNeeded();
@@ -104,6 +105,8 @@ void install()
     if (s.installed)
         return;
     s.installed = true;
+    // Every visible change of any layer reaches the frame loop through this one listener.
+    CALayerChanges::setListener([] { setNeedsFrame(); });
     MainLoop::shared().addBeforeWaitingObserver([] { runFrame(); });
 }
 

@@ -5,6 +5,11 @@
 // registered display sinks are asked to present the window. Headless, without a sink, nothing
 // is presented. The simulator's SDL window and screenshot code register sinks.
 //
+// "Changed" has one source: every layer change reports through CALayerChanges, whose listener
+// the frame loop installs (a view setter, new contents from a camera or a player, an animation
+// added or ended all arrive there); setNeedsFrame is the same request for callers above the
+// layers.
+//
 // Main thread only.
 #include <CoreGraphics/CGImage.h>
 

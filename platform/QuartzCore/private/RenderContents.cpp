@@ -1,4 +1,5 @@
 // Placing a layer's contents image: orientation, contentsRect, contentsScale and gravity.
+#include <QuartzCore/CAShapeLayer.h>
 #include <QuartzCore/private/RenderSupport.h>
 
 #include <algorithm>
@@ -93,6 +94,33 @@ bool placeContents(const CALayer& layer, ContentsPlacement& placement)
     placement.dest = dest;
     placement.crop = !(unit == CGRectMake(0, 0, 1, 1));
     return true;
+}
+
+CGRect ownExtent(const CALayer& layer)
+{
+    CGRect extent = layer.bounds();
+    if (layer.shadowOpacity() > 0) {
+        double grow = 3 * layer.shadowRadius() + 1;
+        CGRect box = layer.shadowPath() ? layer.shadowPath()->pathBoundingBox() : layer.bounds();
+        if (auto shape = dynamic_cast<const CAShapeLayer*>(&layer))
+            if (!layer.shadowPath())
+                box = CGRectUnion(box, shape->path().pathBoundingBox());
+        if (!CGRectIsNull(box))
+            extent = CGRectUnion(extent,
+                CGRectOffset(CGRectInset(box, -grow, -grow), layer.shadowOffset().width, layer.shadowOffset().height));
+    }
+    if (!layer.masksToBounds()) {
+        if (auto shape = dynamic_cast<const CAShapeLayer*>(&layer)) {
+            CGRect box = shape->path().pathBoundingBox();
+            double w = shape->lineWidth() * std::max(1.0, double(shape->miterLimit())) / 2 + 1;
+            if (!CGRectIsNull(box))
+                extent = CGRectUnion(extent, CGRectInset(box, -w, -w));
+        }
+        ContentsPlacement placement;
+        if (placeContents(layer, placement))
+            extent = CGRectUnion(extent, placement.dest);
+    }
+    return CGRectInset(extent, -1, -1);
 }
 
 void drawContents(cairo_t* cr, const CALayer& layer, double alpha)

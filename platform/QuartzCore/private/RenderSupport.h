@@ -34,6 +34,10 @@ bool placeContents(const CALayer& layer, ContentsPlacement& placement);
 // Paints the contents with `alpha` (the current source and clip are the caller's to restore).
 void drawContents(cairo_t* cr, const CALayer& layer, double alpha);
 
+// What the layer itself (not its sublayers) may touch in its bounds space: bounds, shadow and,
+// unless it masks to its bounds, its shape's stroke and its placed contents; one point wider.
+CGRect ownExtent(const CALayer& layer);
+
 // Device pixels per user unit of the current transform (its mean scale).
 double deviceScale(cairo_t* cr);
 
