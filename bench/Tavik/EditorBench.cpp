@@ -220,7 +220,8 @@ void BM_EditorExport1080x1920_vs_FFmpeg(benchmark::State& state)
             return;
         }
         const double ours = since(start);
-        if (rig.root->presentedViewController()) {
+        // A successful save dismisses the editor (animated); a failed one leaves it up.
+        if (!Dispatch::runUntil([&] { return !rig.root->presentedViewController(); }, 5)) {
             state.SkipWithError("the save failed");
             return;
         }
