@@ -2,6 +2,7 @@
 
 #include "ControlChannel.h"
 #include "HostApp.h"
+#include "SDLAudioOutput.h"
 #include "WindowInput.h"
 
 #include <Dispatch/Clock.h>
@@ -111,6 +112,7 @@ int runSDLWindow(HostContext& context, ControlChannel* driver)
         return 1;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    AudioDevice::setOutput(std::make_unique<SDLAudioOutput>());
     // The tree is drawn at the window's own pixel size into a frame kept between presents;
     // only what changed is drawn again and uploaded.
     SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width, height);
@@ -174,6 +176,7 @@ int runSDLWindow(HostContext& context, ControlChannel* driver)
     SDL_StopTextInput();
     if (texture)
         SDL_DestroyTexture(texture);
+    AudioDevice::setOutput(nullptr);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
