@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <vector>
 
 // The context's bytes are R, G, B, A; Cairo's ARGB32 is a native-endian word, which on a
@@ -60,6 +61,9 @@ struct CGContext::Impl {
     std::uint32_t bitmapInfo = 0;
     std::vector<std::uint8_t> owned;
     std::uint8_t* data = nullptr;
+    // Every byte is still zero, as the context made its own buffer: nothing has drawn into it and
+    // nobody else was handed a way to write into it.
+    bool blank = false;
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     GState state;
@@ -90,6 +94,7 @@ struct CGContext::Impl {
 
     void fill(bool evenOdd, bool preserve)
     {
+        blank = false;
         setSource(state.fill);
         cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         preserve ? cairo_fill_preserve(cr) : cairo_fill(cr);
@@ -97,8 +102,49 @@ struct CGContext::Impl {
 
     void stroke()
     {
+        blank = false;
         setSource(state.stroke);
         cairo_stroke(cr);
+    }
+
+    // An image drawn over the whole of a blank context, pixel for pixel, in the context's own
+    // format, with nothing that could change a byte (normal or copy blend, full alpha, no clip):
+    // compositing it over transparent black gives exactly its bytes, so they are copied.
+    bool copyOntoBlank(const CGRect& rect, const CGImage& image)
+    {
+        if (!blank || state.alpha != 1 || (state.blend != CGBlendMode::normal && state.blend != CGBlendMode::copy))
+            return false;
+        if ((bitmapInfo & kCGBitmapAlphaInfoMask) != kCGImageAlphaPremultipliedLast
+            || image.alphaInfo() != CGImageAlphaInfo::PremultipliedLast || image.width() != width
+            || image.height() != height)
+            return false;
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        auto near = [](double a, double b) { return std::abs(a - b) < 1e-9; };
+        if (m.xy != 0 || m.yx != 0 || !near(m.x0 + m.xx * rect.origin.x, 0) || !near(m.y0 + m.yy * rect.origin.y, 0)
+            || !near(m.xx * rect.size.width, double(width)) || !near(m.yy * rect.size.height, double(height)))
+            return false;
+        if (!clipCoversSurface())
+            return false;
+        for (std::size_t y = 0; y < height; ++y)
+            std::copy_n(image.row(y), 4 * width, data + bytesPerRow * y);
+        cairo_surface_mark_dirty(surface);
+        blank = false;
+        return true;
+    }
+
+    bool clipCoversSurface()
+    {
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+        cairo_restore(cr);
+        bool covers = list->status == CAIRO_STATUS_SUCCESS && list->num_rectangles == 1
+            && list->rectangles[0].x <= 0 && list->rectangles[0].y <= 0
+            && list->rectangles[0].x + list->rectangles[0].width >= double(width)
+            && list->rectangles[0].y + list->rectangles[0].height >= double(height);
+        cairo_rectangle_list_destroy(list);
+        return covers;
     }
 };
 
@@ -137,6 +183,7 @@ std::shared_ptr<CGContext> CGContext::createBitmap(void* data, std::size_t width
     } else {
         impl->owned.assign(bytesPerRow * height, 0);
         impl->data = impl->owned.data();
+        impl->blank = true;
     }
     cairo_format_t format = alpha == kCGImageAlphaNoneSkipLast ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
     impl->surface = cairo_image_surface_create_for_data(impl->data, format, int(width), int(height), int(bytesPerRow));
@@ -163,6 +210,7 @@ std::uint32_t CGContext::bitmapInfo() const { return m_impl->bitmapInfo; }
 std::uint8_t* CGContext::data()
 {
     cairo_surface_flush(m_impl->surface);
+    m_impl->blank = false; // the caller may write through the pointer
     return m_impl->data;
 }
 
@@ -467,6 +515,9 @@ void CGContext::drawImage(const CGRect& rect, const CGImageRef& image)
         return;
     cairo_t* cr = m_impl->cr;
     CGRect r = CGRectStandardize(rect);
+    if (m_impl->copyOntoBlank(r, *image))
+        return;
+    m_impl->blank = false;
     m_impl->withOwnPath([&] {
         cairo_save(cr);
         cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
@@ -484,23 +535,35 @@ void CGContext::drawImage(const CGRect& rect, const CGImageRef& image)
 CGImageRef CGContext::createImage()
 {
     cairo_surface_flush(m_impl->surface);
-    const std::size_t w = m_impl->width, h = m_impl->height;
-    std::vector<std::uint8_t> pixels(4 * w * h);
+    const std::size_t w = m_impl->width, h = m_impl->height, rowBytes = 4 * w;
     bool opaque = (m_impl->bitmapInfo & kCGBitmapAlphaInfoMask) == kCGImageAlphaNoneSkipLast;
-    for (std::size_t y = 0; y < h; ++y) {
-        std::uint8_t* dst = pixels.data() + 4 * w * y;
-        std::copy_n(m_impl->data + m_impl->bytesPerRow * y, 4 * w, dst);
-        if (opaque)
-            for (std::size_t x = 0; x < w; ++x)
-                dst[4 * x + 3] = 255;
+    // Built from the rows themselves: one pass over the bytes, none to zero them first.
+    std::vector<std::uint8_t> pixels;
+    if (m_impl->bytesPerRow == rowBytes) {
+        pixels.assign(m_impl->data, m_impl->data + rowBytes * h);
+    } else {
+        pixels.reserve(rowBytes * h);
+        for (std::size_t y = 0; y < h; ++y) {
+            const std::uint8_t* src = m_impl->data + m_impl->bytesPerRow * y;
+            pixels.insert(pixels.end(), src, src + rowBytes);
+        }
     }
+    if (opaque)
+        for (std::size_t i = 3; i < pixels.size(); i += 4)
+            pixels[i] = 255;
     return CGImage::create(w, h, std::move(pixels),
         opaque ? CGImageAlphaInfo::NoneSkipLast : CGImageAlphaInfo::PremultipliedLast);
 }
 
 // --- The Cairo seam ---
 
-cairo_t* CGContextGetCairo(const CGContextRef& context) { return context ? context->impl().cr : nullptr; }
+cairo_t* CGContextGetCairo(const CGContextRef& context)
+{
+    if (!context)
+        return nullptr;
+    context->impl().blank = false; // whoever holds the cairo_t may draw
+    return context->impl().cr;
+}
 
 void CGCairoSetSourceColor(cairo_t* cr, const CGColor& c, double alpha)
 {
@@ -525,7 +588,7 @@ void CGContextDrawNativeCairo(const CGContextRef& context, const CGRect& userRec
 {
     if (!context || CGRectIsEmpty(userRect))
         return;
-    cairo_t* cr = context->impl().cr;
+    cairo_t* cr = CGContextGetCairo(context);
     // The device pixels the drawing may touch: the rectangle's box, inside the clip.
     CGRect device = CGRectApplyAffineTransform(userRect, context->getCTM());
     double cx1, cy1, cx2, cy2;

@@ -177,6 +177,64 @@ TEST(BitmapContext, ImagesAreCopiesAndSkipLastReadsOpaque)
     EXPECT_EQ(at(image, 0, 0), (Pixel { 0, 0, 255, 255 })); // the image kept its own pixels
 }
 
+TEST(BitmapContext, ImageOverWholeContextKeepsItsBytesAndCompositesOverEarlierDrawing)
+{
+    // Premultiplied pixels, transparent, translucent and opaque.
+    const std::vector<std::uint8_t> rgba { 0, 0, 0, 0, 100, 50, 0, 128, 255, 255, 255, 255, //
+        10, 20, 30, 40, 0, 0, 0, 0, 3, 2, 1, 255 };
+    CGImageRef image = CGImage::create(3, 2, rgba);
+    ASSERT_TRUE(image);
+    auto drawWhole = [&](const CGContextRef& c, bool asUnitSquare) {
+        if (!asUnitSquare)
+            return CGContextDrawImage(c, CGRectMake(0, 0, 3, 2), image);
+        CGContextSaveGState(c); // as an image view draws: a unit square scaled to the size
+        CGContextScaleCTM(c, 3, 2);
+        CGContextDrawImage(c, CGRectMake(0, 0, 1, 1), image);
+        CGContextRestoreGState(c);
+    };
+    for (bool unitSquare : { false, true }) {
+        CGContextRef c = makeContext(3, 2);
+        drawWhole(c, unitSquare);
+        CGImageRef out = CGBitmapContextCreateImage(c);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(std::vector<std::uint8_t>(out->row(0), out->row(0) + rgba.size()), rgba) << unitSquare;
+    }
+
+    // Over what was drawn before, the image is composited, not copied.
+    CGContextRef painted = makeContext(3, 2);
+    CGContextSetRGBFillColor(painted, 0, 0, 1, 1);
+    CGContextFillRect(painted, CGRectMake(0, 0, 3, 2));
+    drawWhole(painted, true);
+    EXPECT_EQ(at(painted, 0, 0), (Pixel { 0, 0, 255, 255 }));
+    EXPECT_EQ(at(painted, 2, 0), (Pixel { 255, 255, 255, 255 }));
+    EXPECT_EQ(at(painted, 1, 0)[3], 255);
+
+    // Bytes the caller wrote through the context's own buffer count as drawing too.
+    CGContextRef written = makeContext(3, 2);
+    auto* bytes = static_cast<std::uint8_t*>(CGBitmapContextGetData(written));
+    bytes[4 * 4 + 1] = bytes[4 * 4 + 3] = 255; // (1, 1) opaque green, under a transparent pixel
+    drawWhole(written, false);
+    EXPECT_EQ(at(written, 1, 1), (Pixel { 0, 255, 0, 255 }));
+    EXPECT_EQ(at(written, 2, 1), (Pixel { 3, 2, 1, 255 }));
+}
+
+TEST(BitmapContext, ImageFromPaddedRowsHoldsOnlyThePixels)
+{
+    std::array<std::uint8_t, 2 * 16> bytes {};
+    bytes.fill(0xEE); // the padding must not reach the image
+    CGContextRef c = CGBitmapContextCreate(bytes.data(), 3, 2, 8, 16, CGColorSpaceCreateDeviceRGB(), kCGImageAlphaPremultipliedLast);
+    ASSERT_TRUE(c);
+    CGContextClearRect(c, CGRectMake(0, 0, 3, 2));
+    CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+    CGContextFillRect(c, CGRectMake(2, 1, 1, 1));
+    CGImageRef image = CGBitmapContextCreateImage(c);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->bytesPerRow(), 12u);
+    EXPECT_EQ(at(image, 0, 0), (Pixel { 0, 0, 0, 0 }));
+    EXPECT_EQ(at(image, 2, 1), (Pixel { 255, 0, 0, 255 }));
+    EXPECT_EQ(image->pixels()->size(), 24u);
+}
+
 TEST(BitmapContext, CairoSeamKeepsColoursRight)
 {
     CGContextRef c = makeContext(4, 1);
