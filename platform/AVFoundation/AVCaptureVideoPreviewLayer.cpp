@@ -35,6 +35,7 @@ AVCaptureVideoPreviewLayer::AVCaptureVideoPreviewLayer()
 {
     setMasksToBounds(true);
     setContentsGravity(contentsGravityForVideoGravity(m_gravity));
+    setDrawsContentsPlaced(true); // a new picture every camera frame
 }
 
 AVCaptureVideoPreviewLayer::~AVCaptureVideoPreviewLayer()

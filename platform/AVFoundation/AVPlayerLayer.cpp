@@ -13,6 +13,7 @@ AVPlayerLayer::AVPlayerLayer()
 {
     setMasksToBounds(true);
     setContentsGravity(contentsGravityForVideoGravity(m_gravity));
+    setDrawsContentsPlaced(true); // a new picture every movie frame
 }
 
 AVPlayerLayer::~AVPlayerLayer()

@@ -1,5 +1,7 @@
 #include <QuartzCore/CALayer.h>
 
+#include <QuartzCore/private/RenderSupport.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -328,3 +330,13 @@ Ref<CALayer> CALayer::makeCopy() const
     copyLayerPropertiesTo(*copy);
     return copy;
 }
+
+void CALayer::setDrawsContentsPlaced(bool placed)
+{
+    if (placed == drawsContentsPlaced())
+        return;
+    m_p.placed = placed ? render::makePlacedContents() : nullptr;
+    changed();
+}
+
+std::uint64_t CALayer::placedContentsCount() const { return render::placedContentsCount(*this); }

@@ -63,6 +63,7 @@
 #include <vector>
 
 class CALayer;
+struct CALayerPlacedContents;
 
 enum class CALayerCornerCurve { circular, continuous };
 inline constexpr CALayerCornerCurve kCACornerCurveCircular = CALayerCornerCurve::circular;
@@ -181,6 +182,17 @@ public:
     CALayerContentsOrientation contentsOrientation() const { return m_p.contentsOrientation; }
     void setContentsOrientation(CALayerContentsOrientation o) { m_p.contentsOrientation = o; changed(); }
 
+    // Contents that change with every frame (a camera's or a movie's picture) are drawn placed:
+    // the renderer turns, mirrors, places and scales the picture to the layer's bounds in device
+    // pixels in one pass, once per new picture and pixel size, and draws the result untransformed
+    // (used while the layer masks to its bounds or the picture lies inside them). Still contents
+    // keep the general transformed draw.
+    bool drawsContentsPlaced() const { return bool(m_p.placed); }
+    void setDrawsContentsPlaced(bool placed);
+    const std::shared_ptr<CALayerPlacedContents>& placedContentsCache() const { return m_p.placed; }
+    // How many placed pictures the layer has had made (for tests and benchmarks).
+    std::uint64_t placedContentsCount() const;
+
     CGFloat backdropBlurRadius() const { return m_p.backdropBlurRadius; }
     void setBackdropBlurRadius(CGFloat radius) { m_p.backdropBlurRadius = radius; changed(); }
     const CGColor& backdropTintColor() const { return m_p.backdropTintColor; }
@@ -298,6 +310,7 @@ private:
         CALayerContentsOrientation contentsOrientation = CALayerContentsOrientation::up;
         CGFloat backdropBlurRadius = 0;
         CGColor backdropTintColor {};
+        std::shared_ptr<CALayerPlacedContents> placed; // shared with presentation copies
         std::string name;
     };
     struct AnimationEntry {

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
 
 namespace render {
 
@@ -125,6 +128,24 @@ CGRect ownExtent(const CALayer& layer)
 
 void drawContents(cairo_t* cr, const CALayer& layer, double alpha)
 {
+    if (layer.drawsContentsPlaced()) {
+        CGImageRef picture = placedContents(layer, deviceScale(cr));
+        cairo_surface_t* surface = picture ? CGImageGetCairoSurface(*picture) : nullptr;
+        if (surface) {
+            const CGRect b = layer.bounds();
+            cairo_save(cr);
+            cairo_translate(cr, b.origin.x, b.origin.y);
+            cairo_scale(cr, b.size.width / double(picture->width()), b.size.height / double(picture->height()));
+            cairo_new_path(cr);
+            cairo_rectangle(cr, 0, 0, double(picture->width()), double(picture->height()));
+            cairo_clip(cr);
+            cairo_set_source_surface(cr, surface, 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+            cairo_paint_with_alpha(cr, alpha);
+            cairo_restore(cr);
+            return;
+        }
+    }
     ContentsPlacement placement;
     if (!placeContents(layer, placement))
         return;
@@ -150,6 +171,135 @@ void drawContents(cairo_t* cr, const CALayer& layer, double alpha)
     cairo_pattern_set_filter(pattern, deviceScale(cr) < 0.5 ? CAIRO_FILTER_GOOD : CAIRO_FILTER_BILINEAR);
     cairo_paint_with_alpha(cr, alpha);
     cairo_restore(cr);
+}
+
+} // namespace render
+
+// --- Placed contents: a picture turned, mirrored, placed and scaled to the layer's device pixels
+
+struct CALayerPlacedContents {
+    std::mutex lock;
+    CGImageRef source; // kept, so that its identity cannot be reused
+    std::size_t width = 0, height = 0;
+    CALayerContentsOrientation orientation = CALayerContentsOrientation::up;
+    CALayerContentsGravity gravity = CALayerContentsGravity::resize;
+    CGRect contentsRect {};
+    CGRect bounds {};
+    double contentsScale = 1;
+    CGImageRef picture;
+    std::uint64_t made = 0;
+};
+
+namespace render {
+
+std::shared_ptr<CALayerPlacedContents> makePlacedContents() { return std::make_shared<CALayerPlacedContents>(); }
+
+namespace {
+
+// a and b blended by w / 256, four 8-bit channels at once (two lanes of 16 bits each pass).
+inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t w)
+{
+    const std::uint32_t v = 256 - w;
+    std::uint32_t rb = (((a & 0x00FF00FFu) * v + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    std::uint32_t ag = (((a >> 8) & 0x00FF00FFu) * v + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+// One pass over the target: each pixel's centre maps through `toImage` into the source, which
+// is sampled bilinearly (edges repeated); pixels whose centre falls outside the shown rectangle
+// stay clear.
+CGImageRef resample(const CGImage& image, const cairo_matrix_t& toImage, std::size_t width, std::size_t height,
+    const CGRect& shown)
+{
+    std::vector<std::uint8_t> out(4 * width * height, 0);
+    const int W = int(image.width()), H = int(image.height());
+    const std::uint8_t* src = image.pixels()->data();
+    const std::size_t stride = image.bytesPerRow();
+    const int x0 = std::clamp(int(std::ceil(shown.origin.x - 0.5)), 0, int(width));
+    const int x1 = std::clamp(int(std::ceil(shown.origin.x + shown.size.width - 0.5)), 0, int(width));
+    const int y0 = std::clamp(int(std::ceil(shown.origin.y - 0.5)), 0, int(height));
+    const int y1 = std::clamp(int(std::ceil(shown.origin.y + shown.size.height - 0.5)), 0, int(height));
+    constexpr double one = 65536;
+    const std::int64_t dxx = std::llround(toImage.xx * one), dyx = std::llround(toImage.yx * one);
+    const std::int64_t maxX = std::int64_t(W - 1) << 16, maxY = std::int64_t(H - 1) << 16;
+    for (int y = y0; y < y1; ++y) {
+        double cx = x0 + 0.5, cy = y + 0.5;
+        double sx = toImage.xx * cx + toImage.xy * cy + toImage.x0 - 0.5;
+        double sy = toImage.yx * cx + toImage.yy * cy + toImage.y0 - 0.5;
+        std::int64_t fx = std::llround(sx * one), fy = std::llround(sy * one);
+        auto* row = reinterpret_cast<std::uint32_t*>(out.data() + 4 * (std::size_t(y) * width));
+        for (int x = x0; x < x1; ++x, fx += dxx, fy += dyx) {
+            const std::int64_t cxf = std::clamp<std::int64_t>(fx, 0, maxX), cyf = std::clamp<std::int64_t>(fy, 0, maxY);
+            const int ix = int(cxf >> 16), iy = int(cyf >> 16);
+            const std::uint32_t wx = std::uint32_t((cxf >> 8) & 0xFF), wy = std::uint32_t((cyf >> 8) & 0xFF);
+            const int ix1 = std::min(ix + 1, W - 1);
+            const std::uint8_t* r0 = src + std::size_t(iy) * stride;
+            const std::uint8_t* r1 = src + std::size_t(std::min(iy + 1, H - 1)) * stride;
+            std::uint32_t p00, p01, p10, p11;
+            std::memcpy(&p00, r0 + 4 * ix, 4);
+            std::memcpy(&p01, r0 + 4 * ix1, 4);
+            std::memcpy(&p10, r1 + 4 * ix, 4);
+            std::memcpy(&p11, r1 + 4 * ix1, 4);
+            row[x] = lerp(lerp(p00, p01, wx), lerp(p10, p11, wx), wy);
+        }
+    }
+    return CGImage::create(width, height, std::move(out));
+}
+
+} // namespace
+
+CGImageRef placedContents(const CALayer& layer, double deviceScale)
+{
+    const std::shared_ptr<CALayerPlacedContents>& cache = layer.placedContentsCache();
+    const CGImageRef& image = layer.contents();
+    const CGRect bounds = layer.bounds();
+    if (!cache || !image || !(deviceScale > 0))
+        return nullptr;
+    const double w = std::round(bounds.size.width * deviceScale), h = std::round(bounds.size.height * deviceScale);
+    if (!(w >= 1 && h >= 1) || w > 16384 || h > 16384)
+        return nullptr;
+    std::lock_guard guard(cache->lock);
+    if (cache->picture && cache->source == image && cache->width == std::size_t(w) && cache->height == std::size_t(h)
+        && cache->orientation == layer.contentsOrientation() && cache->gravity == layer.contentsGravity()
+        && cache->contentsRect == layer.contentsRect() && cache->bounds == bounds && cache->contentsScale == layer.contentsScale())
+        return cache->picture;
+    ContentsPlacement placement;
+    if (!placeContents(layer, placement))
+        return nullptr;
+    // Only what lies in the bounds is placed: a picture that spills over them unclipped is not.
+    if (!layer.masksToBounds() && !CGRectContainsRect(bounds, placement.dest))
+        return nullptr;
+    // Target pixel -> the layer's bounds space -> the image's pixels.
+    cairo_matrix_t toUser;
+    cairo_matrix_init(&toUser, bounds.size.width / w, 0, 0, bounds.size.height / h, bounds.origin.x, bounds.origin.y);
+    cairo_matrix_t fromUser = placement.imageToUser;
+    if (cairo_matrix_invert(&fromUser) != CAIRO_STATUS_SUCCESS)
+        return nullptr;
+    cairo_matrix_t toImage;
+    cairo_matrix_multiply(&toImage, &toUser, &fromUser);
+    CGRect shown = CGRectIntersection(placement.dest, bounds);
+    shown = CGRectMake((shown.origin.x - bounds.origin.x) * w / bounds.size.width, (shown.origin.y - bounds.origin.y) * h / bounds.size.height,
+        shown.size.width * w / bounds.size.width, shown.size.height * h / bounds.size.height);
+    cache->picture = resample(*image, toImage, std::size_t(w), std::size_t(h), shown);
+    cache->source = image;
+    cache->width = std::size_t(w);
+    cache->height = std::size_t(h);
+    cache->orientation = layer.contentsOrientation();
+    cache->gravity = layer.contentsGravity();
+    cache->contentsRect = layer.contentsRect();
+    cache->bounds = bounds;
+    cache->contentsScale = layer.contentsScale();
+    ++cache->made;
+    return cache->picture;
+}
+
+std::uint64_t placedContentsCount(const CALayer& layer)
+{
+    const std::shared_ptr<CALayerPlacedContents>& cache = layer.placedContentsCache();
+    if (!cache)
+        return 0;
+    std::lock_guard guard(cache->lock);
+    return cache->made;
 }
 
 } // namespace render

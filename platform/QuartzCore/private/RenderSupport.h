@@ -38,6 +38,13 @@ void drawContents(cairo_t* cr, const CALayer& layer, double alpha);
 // unless it masks to its bounds, its shape's stroke and its placed contents; one point wider.
 CGRect ownExtent(const CALayer& layer);
 
+// The layer's contents placed in its bounds at `deviceScale` (see CALayer::drawsContentsPlaced),
+// made once per picture and pixel size and kept with the layer; null when the layer does not
+// draw its contents placed or the picture would not stay inside its bounds.
+std::shared_ptr<CALayerPlacedContents> makePlacedContents();
+CGImageRef placedContents(const CALayer& layer, double deviceScale);
+std::uint64_t placedContentsCount(const CALayer& layer);
+
 // Device pixels per user unit of the current transform (its mean scale).
 double deviceScale(cairo_t* cr);
 

@@ -1,0 +1,93 @@
+// Placed contents (the preview's and the player's fast path): the picture turned, mirrored,
+// placed and scaled to the layer's pixels in one pass looks as the general transformed draw
+// does, in every orientation and gravity, and is made once per new picture and pixel size.
+#include <QuartzCore/CALayer.h>
+#include <QuartzCore/CARenderer.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A smooth picture whose corners differ, so that any turn or mirror shows.
+CGImageRef cornersImage(int width, int height)
+{
+    std::vector<std::uint8_t> rgba(4 * std::size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &rgba[4 * (std::size_t(y) * width + x)];
+            p[0] = std::uint8_t(255 * x / (width - 1));
+            p[1] = std::uint8_t(255 * y / (height - 1));
+            p[2] = std::uint8_t(255 - 255 * (x + y) / (width + height - 2));
+            p[3] = 255;
+        }
+    return CGImage::create(std::size_t(width), std::size_t(height), std::move(rgba));
+}
+
+Ref<CALayer> pictureLayer(CALayerContentsOrientation orientation, CALayerContentsGravity gravity, bool placed)
+{
+    auto layer = CALayer::layer();
+    layer->setFrame({ { 3, 5 }, { 60, 100 } });
+    layer->setMasksToBounds(true);
+    layer->setContents(cornersImage(96, 54));
+    layer->setContentsOrientation(orientation);
+    layer->setContentsGravity(gravity);
+    layer->setDrawsContentsPlaced(placed);
+    auto root = CALayer::layer();
+    root->setFrame({ { 0, 0 }, { 70, 110 } });
+    root->addSublayer(layer);
+    return root;
+}
+
+int largestDifference(const CGImageRef& a, const CGImageRef& b)
+{
+    int worst = 0;
+    for (std::size_t y = 0; y < a->height(); ++y)
+        for (std::size_t i = 0; i < 4 * a->width(); ++i)
+            worst = std::max(worst, std::abs(int(a->row(y)[i]) - int(b->row(y)[i])));
+    return worst;
+}
+
+TEST(PlacedContents, LooksAsTheTransformedDrawInEveryOrientationAndGravity)
+{
+    using O = CALayerContentsOrientation;
+    using G = CALayerContentsGravity;
+    for (O orientation : { O::up, O::down, O::left, O::right, O::upMirrored, O::downMirrored, O::leftMirrored, O::rightMirrored })
+        for (G gravity : { G::resizeAspectFill, G::resizeAspect, G::resize })
+            for (double scale : { 1.0, 3.0 }) {
+                SCOPED_TRACE("orientation " + std::to_string(int(orientation)) + ", gravity " + std::to_string(int(gravity))
+                    + ", scale " + std::to_string(scale));
+                auto general = CARenderer::shared().renderImage(*pictureLayer(orientation, gravity, false), { 70, 110 }, scale);
+                auto placed = CARenderer::shared().renderImage(*pictureLayer(orientation, gravity, true), { 70, 110 }, scale);
+                ASSERT_TRUE(general && placed);
+                // Both filter bilinearly, their weights rounded a little differently. Where the
+                // picture does not fill the bounds, its edge is feathered by the general draw.
+                if (gravity != G::resizeAspect) {
+                    EXPECT_LE(largestDifference(general, placed), 6);
+                }
+                // Inside, the picture agrees closely: a turned or mirrored one would differ by
+                // most of the range at these points.
+                for (auto [fx, fy] : { std::pair { 0.5, 0.5 }, { 0.25, 0.25 }, { 0.75, 0.25 }, { 0.25, 0.75 }, { 0.75, 0.75 } }) {
+                    std::size_t x = std::size_t((3 + 60 * fx) * scale), y = std::size_t((5 + 100 * fy) * scale);
+                    const std::uint8_t* g = general->pixel(x, y);
+                    const std::uint8_t* p = placed->pixel(x, y);
+                    for (int c = 0; c < 4; ++c)
+                        EXPECT_NEAR(g[c], p[c], 6) << "at " << fx << ", " << fy << " channel " << c;
+                }
+            }
+}
+
+TEST(PlacedContents, MadeOncePerPictureAndPixelSize)
+{
+    auto root = pictureLayer(CALayerContentsOrientation::right, CALayerContentsGravity::resizeAspectFill, true);
+    CALayer& layer = *root->sublayers()[0];
+    CARenderer::shared().renderImage(*root, { 70, 110 }, 2);
+    CARenderer::shared().renderImage(*root, { 70, 110 }, 2);
+    EXPECT_EQ(layer.placedContentsCount(), 1u) << "the same picture at the same size is placed once";
+    layer.setContents(cornersImage(96, 54));
+    CARenderer::shared().renderImage(*root, { 70, 110 }, 2);
+    EXPECT_EQ(layer.placedContentsCount(), 2u);
+    CARenderer::shared().renderImage(*root, { 70, 110 }, 3);
+    EXPECT_EQ(layer.placedContentsCount(), 3u);
+}
+
+} // namespace
