@@ -59,11 +59,28 @@ double clamp01(double v) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0); }
 struct CGContext::Impl {
     std::size_t width = 0, height = 0, bytesPerRow = 0;
     std::uint32_t bitmapInfo = 0;
-    std::vector<std::uint8_t> owned;
+    std::unique_ptr<std::uint8_t[]> owned;
     std::uint8_t* data = nullptr;
-    // Every byte is still zero, as the context made its own buffer: nothing has drawn into it and
-    // nobody else was handed a way to write into it.
+    // The context's own buffer, untouched since it was made: nothing has drawn into it and nobody
+    // else was handed a way to write into it. It reads as transparent black, though its bytes are
+    // only zeroed (`unzeroed` cleared) when something first draws or reads.
     bool blank = false;
+    bool unzeroed = false;
+
+    // Before anything reads or draws the bytes.
+    void zeroIfNeeded()
+    {
+        if (!unzeroed)
+            return;
+        std::fill_n(data, bytesPerRow * height, std::uint8_t(0));
+        unzeroed = false;
+    }
+    // Before anything draws (or may draw) into the bytes.
+    void willDraw()
+    {
+        zeroIfNeeded();
+        blank = false;
+    }
     cairo_surface_t* surface = nullptr;
     cairo_t* cr = nullptr;
     GState state;
@@ -94,7 +111,7 @@ struct CGContext::Impl {
 
     void fill(bool evenOdd, bool preserve)
     {
-        blank = false;
+        willDraw();
         setSource(state.fill);
         cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         preserve ? cairo_fill_preserve(cr) : cairo_fill(cr);
@@ -102,7 +119,7 @@ struct CGContext::Impl {
 
     void stroke()
     {
-        blank = false;
+        willDraw();
         setSource(state.stroke);
         cairo_stroke(cr);
     }
@@ -129,7 +146,7 @@ struct CGContext::Impl {
         for (std::size_t y = 0; y < height; ++y)
             std::copy_n(image.row(y), 4 * width, data + bytesPerRow * y);
         cairo_surface_mark_dirty(surface);
-        blank = false;
+        blank = unzeroed = false;
         return true;
     }
 
@@ -181,9 +198,9 @@ std::shared_ptr<CGContext> CGContext::createBitmap(void* data, std::size_t width
     if (data) {
         impl->data = static_cast<std::uint8_t*>(data);
     } else {
-        impl->owned.assign(bytesPerRow * height, 0);
-        impl->data = impl->owned.data();
-        impl->blank = true;
+        impl->owned = std::make_unique_for_overwrite<std::uint8_t[]>(bytesPerRow * height);
+        impl->data = impl->owned.get();
+        impl->blank = impl->unzeroed = true;
     }
     cairo_format_t format = alpha == kCGImageAlphaNoneSkipLast ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
     impl->surface = cairo_image_surface_create_for_data(impl->data, format, int(width), int(height), int(bytesPerRow));
@@ -210,7 +227,7 @@ std::uint32_t CGContext::bitmapInfo() const { return m_impl->bitmapInfo; }
 std::uint8_t* CGContext::data()
 {
     cairo_surface_flush(m_impl->surface);
-    m_impl->blank = false; // the caller may write through the pointer
+    m_impl->willDraw(); // the caller may write through the pointer
     return m_impl->data;
 }
 
@@ -470,6 +487,7 @@ void CGContext::strokeEllipseInRect(const CGRect& rect)
 void CGContext::clearRect(const CGRect& rect)
 {
     cairo_t* cr = m_impl->cr;
+    m_impl->zeroIfNeeded(); // clearing keeps a blank context blank
     m_impl->withOwnPath([&] {
         cairo_save(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
@@ -517,7 +535,7 @@ void CGContext::drawImage(const CGRect& rect, const CGImageRef& image)
     CGRect r = CGRectStandardize(rect);
     if (m_impl->copyOntoBlank(r, *image))
         return;
-    m_impl->blank = false;
+    m_impl->willDraw();
     m_impl->withOwnPath([&] {
         cairo_save(cr);
         cairo_rectangle(cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
@@ -535,6 +553,7 @@ void CGContext::drawImage(const CGRect& rect, const CGImageRef& image)
 CGImageRef CGContext::createImage()
 {
     cairo_surface_flush(m_impl->surface);
+    m_impl->zeroIfNeeded();
     const std::size_t w = m_impl->width, h = m_impl->height, rowBytes = 4 * w;
     bool opaque = (m_impl->bitmapInfo & kCGBitmapAlphaInfoMask) == kCGImageAlphaNoneSkipLast;
     // Built from the rows themselves: one pass over the bytes, none to zero them first.
@@ -561,7 +580,7 @@ cairo_t* CGContextGetCairo(const CGContextRef& context)
 {
     if (!context)
         return nullptr;
-    context->impl().blank = false; // whoever holds the cairo_t may draw
+    context->impl().willDraw(); // whoever holds the cairo_t may draw
     return context->impl().cr;
 }
 

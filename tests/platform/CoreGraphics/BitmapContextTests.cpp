@@ -200,6 +200,17 @@ TEST(BitmapContext, ImageOverWholeContextKeepsItsBytesAndCompositesOverEarlierDr
         EXPECT_EQ(std::vector<std::uint8_t>(out->row(0), out->row(0) + rgba.size()), rgba) << unitSquare;
     }
 
+    // A context nothing drew into reads as transparent black, however it is read.
+    for (bool cleared : { false, true }) {
+        CGContextRef fresh = makeContext(3, 2);
+        if (cleared)
+            CGContextClearRect(fresh, CGRectMake(1, 0, 1, 1));
+        CGImageRef out = CGBitmapContextCreateImage(fresh);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(std::vector<std::uint8_t>(out->row(0), out->row(0) + 24), std::vector<std::uint8_t>(24, 0)) << cleared;
+        EXPECT_EQ(at(makeContext(3, 2), 2, 1), (Pixel { 0, 0, 0, 0 }));
+    }
+
     // Over what was drawn before, the image is composited, not copied.
     CGContextRef painted = makeContext(3, 2);
     CGContextSetRGBFillColor(painted, 0, 0, 1, 1);
