@@ -89,16 +89,24 @@ struct ProcessEndTests : testing::Test {
         }
         return pid;
     }
-    // The one host the simulator started, once it runs.
+    // The one host the simulator started, once it runs the app's own program: between fork and
+    // exec the child is still a copy of the simulator, with the simulator's signal handlers.
     pid_t hostOf(pid_t sim)
     {
         pid_t host = 0;
         EXPECT_TRUE(eventually([&] {
             auto children = childrenOf(sim);
             host = children.empty() ? 0 : children.front();
-            return host != 0;
+            return host != 0 && commandName(host) != commandName(sim);
         })) << "the simulator started no app";
         return host;
+    }
+    static std::string commandName(pid_t pid)
+    {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+        std::string name;
+        std::getline(in, name);
+        return name;
     }
     int finish(pid_t sim)
     {
