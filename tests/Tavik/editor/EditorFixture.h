@@ -97,7 +97,7 @@ struct EditorFixture : TemporaryDevice {
     static CGImageRef solidImage(int width, int height, RGB c) { return avtest::solidImage(width, height, c); }
     static Ref<UIImage> solidPhoto(int width, int height, RGB c) { return UIImage::imageWithCGImage(solidImage(width, height, c)); }
 
-    struct MovieSpec {
+    struct MovieShape {
         int width = 160;
         int height = 90;
         double seconds = 1;
@@ -107,29 +107,29 @@ struct EditorFixture : TemporaryDevice {
         RGB colour { 40, 60, 200 };
     };
     // A movie of one flat colour with a tone, in the device's temporary folder.
-    Ref<NSURL> writeMovie(const MovieSpec& spec, const std::string& name = "clip.mov") const
+    Ref<NSURL> writeMovie(const MovieShape& shape, const std::string& name = "clip.mov") const
     {
         std::string devicePath = "/var/mobile/tmp/" + name;
         std::filesystem::create_directories(std::filesystem::path(host(devicePath)).parent_path());
         MovieWriterSettings settings;
-        settings.width = spec.width;
-        settings.height = spec.height;
-        settings.frameRate = spec.frameRate;
-        settings.hasAudio = spec.audio;
-        settings.orientation.rotationDegrees = spec.rotation;
+        settings.width = shape.width;
+        settings.height = shape.height;
+        settings.frameRate = shape.frameRate;
+        settings.hasAudio = shape.audio;
+        settings.orientation.rotationDegrees = shape.rotation;
         settings.container = ContainerFormat::QuickTime;
         auto writer = MovieWriter::open(host(devicePath), settings);
         EXPECT_TRUE(writer.ok());
         if (!writer.ok())
             return nullptr;
         SyntheticMicrophone tone;
-        auto frame = solidImage(spec.width, spec.height, spec.colour);
-        int frames = static_cast<int>(spec.seconds * spec.frameRate + 0.5);
+        auto frame = solidImage(shape.width, shape.height, shape.colour);
+        int frames = static_cast<int>(shape.seconds * shape.frameRate + 0.5);
         for (int i = 0; i < frames; ++i) {
-            double at = i / spec.frameRate;
+            double at = i / shape.frameRate;
             EXPECT_TRUE(writer.value()->appendVideoFrame(*frame, at).ok());
-            if (spec.audio) {
-                auto samples = tone.samples(at, 1 / spec.frameRate);
+            if (shape.audio) {
+                auto samples = tone.samples(at, 1 / shape.frameRate);
                 EXPECT_TRUE(writer.value()->appendAudio(samples.data(), samples.size(), at).ok());
             }
         }

@@ -130,7 +130,7 @@ inline testing::AssertionResult pixelNear(const CGImage& image, int x, int y, Co
     return testing::AssertionSuccess();
 }
 
-struct MovieSpec {
+struct MovieShape {
     int width = 64;
     int height = 48;
     int frames = 6;
@@ -140,7 +140,7 @@ struct MovieSpec {
 };
 
 // A movie of solid frames (frameColour(i)) at `path` (host), with a tone when `audio`.
-inline void writeMovie(const std::filesystem::path& path, const MovieSpec& shape = {})
+inline void writeMovie(const std::filesystem::path& path, const MovieShape& shape = {})
 {
     std::filesystem::create_directories(path.parent_path());
     MovieWriterSettings settings;

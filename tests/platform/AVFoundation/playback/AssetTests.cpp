@@ -12,7 +12,7 @@ namespace {
 
 class AssetTest : public avtest::DeviceTest {
 protected:
-    Ref<NSURL> movie(const avtest::MovieSpec& shape, const char* name = "clip.mov")
+    Ref<NSURL> movie(const avtest::MovieShape& shape, const char* name = "clip.mov")
     {
         avtest::writeMovie(host(std::string("/var/mobile/Movies/") + name), shape);
         return NSURL::fileURLWithPath(std::string("/var/mobile/Movies/") + name);
