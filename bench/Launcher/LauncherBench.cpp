@@ -1,10 +1,12 @@
 // What the launcher costs: the load-time entry in a process the filter turns away (it must not
 // touch a file), and one full layout and render of the Albums screen with the launcher at the
 // default profile's scale 3 (a 120 Hz frame is 8.3 ms).
+#include <Support/BenchMain.h>
+#include <Support/OursAndPeer.h>
+#include <Support/ScratchRoot.h>
+
 #include <Tavik/hooks/TavikEntry.h>
 
-#include <Dispatch/Clock.h>
-#include <Dispatch/MainLoop.h>
 #include <Dispatch/Testing.h>
 #include <Foundation/Device.h>
 #include <Foundation/NSBundle.h>
@@ -18,9 +20,6 @@
 #include <UIKit/UIViewController.h>
 #include <UIKit/UIWindow.h>
 
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -40,21 +39,34 @@ void PUAlbumsGadgetViewController::objcRegisterMethods(Class cls)
     });
 }
 
-std::string temporaryRoot()
+// The peer of the entry: a load-time entry with nothing in it, called as ours is.
+__attribute__((noinline)) void EmptyLoad()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavik-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    return pattern;
+    asm volatile("");
 }
 
+// Nanoseconds per call, over batches of calls (one call is too short to time alone).
 void EntryInAFilteredProcess(benchmark::State& state)
 {
     NSProcessInfo::processInfo()->setArguments({ "/usr/libexec/tavikd" });
-    for (auto _ : state)
-        TavikLoad();
+    void (*volatile empty)() = EmptyLoad;
+    constexpr int calls = 1000;
+    bench::OursAndPeer rounds(1e6 / calls);
+    for (auto _ : state) {
+        const double ours = bench::milliseconds([] {
+            for (int i = 0; i < calls; ++i)
+                TavikLoad();
+        });
+        state.SetIterationTime(ours / 1000);
+        rounds.ours(ours);
+        rounds.peer(bench::milliseconds([&] {
+            for (int i = 0; i < calls; ++i)
+                empty();
+        }));
+    }
+    rounds.report(state);
 }
-BENCHMARK(EntryInAFilteredProcess);
+BENCHMARK(EntryInAFilteredProcess)->UseManualTime();
 
 // Photos with the switch on and the Albums tab shown: made once, the benchmark runs its body
 // several times to pick an iteration count.
@@ -76,7 +88,7 @@ AlbumsScreen& albumsScreen()
     if (screen)
         return *screen;
     screen = new AlbumsScreen;
-    std::string root = temporaryRoot();
+    std::string root = bench::makeScratchFolder();
     screen->root = root;
     Device::setRoot(root);
     NSProcessInfo::processInfo()->setArguments({ "/Applications/MobileSlideshow.app/MobileSlideshow" });
@@ -122,14 +134,10 @@ BENCHMARK(AlbumsScreenLayoutAndRender)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    Clock::setManual(true);
-    (void)MainLoop::shared();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (AlbumsScreen* screen = albumsScreenSlot()) {
-        screen->window.reset();
-        std::filesystem::remove_all(screen->root);
-    }
-    return 0;
+    return bench::runBenchmarks(argc, argv, {}, [] {
+        if (AlbumsScreen* screen = albumsScreenSlot()) {
+            screen->window.reset();
+            std::filesystem::remove_all(screen->root);
+        }
+    });
 }

@@ -1,188 +1,144 @@
-// The performance table: each of our figures measured against its peer in the same run, on one
-// core, printed as a table and written to build/bench/ratios.json (a list of objects with name,
-// ours, peer, ratio, target and unit). bench/README.md says how each peer is run.
+// The performance table: each of our figures against its peer measured in the same run, read from
+// the benchmark programs (bench/README.md says how each peer is run). Prints the table and writes
+// it to ratios.json in the bench build folder; a row whose benchmark is missing or failed is
+// shown as missing. The exit status is 1 only when a benchmark program crashed.
 //
-// Frames are what the window presents: the camera screen's tree drawn into a retained frame
-// after each new camera picture (the preview placed once per picture, the blurred controls
-// recomputed over it, everything else reused), at the device's scale and at the window's.
-#include <Tavik/camera/TavikCameraViewController.h>
+//   RatiosTable [ROW...]   only the named rows
+//
+// The programs run on one core: the one this process runs on, or TAVIK_BENCH_CPU; a benchmark
+// that measures on two cores pins itself. Each program's console output goes to ratios/NAME.log.
+#include "RatioTable.h"
 
-#include <AVFoundation/AVAudioSession.h>
-#include <AVFoundation/capture/CaptureDevices.h>
-#include <Dispatch/Clock.h>
-#include <Dispatch/MainLoop.h>
-#include <Dispatch/Testing.h>
-#include <Foundation/Device.h>
-#include <Foundation/Log.h>
-#include <Foundation/PrivacyStore.h>
-#include <QuartzCore/CARetainedFrame.h>
-#include <UIKit/UIDeviceProfile.h>
-#include <UIKit/UIScreen.h>
-#include <UIKit/UIWindow.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <fcntl.h>
 #include <fstream>
-#include <functional>
+#include <map>
 #include <sched.h>
+#include <set>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
+
+namespace fs = std::filesystem;
+using namespace ratios;
 
 namespace {
 
-struct Ratio {
-    std::string name;
-    double ours = 0, peer = 0, target = 0;
-    std::string unit;
-    double ratio() const { return peer > 0 ? ours / peer : 0; }
-};
-
-double seconds()
+// The bench build folder: this program lives in its bench/Ratios.
+fs::path benchBuildFolder()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return fs::read_symlink("/proc/self/exe").parent_path().parent_path().parent_path();
 }
 
-double median(std::vector<double> v)
+void pinToOneCore()
 {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) == 1)
+        return; // already pinned (taskset)
+    int cpu = sched_getcpu();
+    if (const char* chosen = std::getenv("TAVIK_BENCH_CPU"))
+        cpu = std::atoi(chosen);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu < 0 ? 0 : cpu, &one);
+    if (sched_setaffinity(0, sizeof one, &one) != 0)
+        std::perror("cannot pin to one core");
 }
 
-// The median time of `rounds` runs of `work`, in milliseconds.
-double timeMedian(int rounds, const std::function<void()>& work)
+// Runs `program` with a filter for `benchmarks`, its JSON report written to `report`.
+ProgramRun runProgram(const fs::path& program, const std::set<std::string>& benchmarks, const fs::path& report, const fs::path& log)
 {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        double start = seconds();
-        work();
-        times.push_back(1000 * (seconds() - start));
+    ProgramRun run;
+    if (!fs::exists(program)) {
+        run.outcome = ProgramRun::Outcome::notBuilt;
+        return run;
     }
-    return median(times);
-}
+    std::string filter = "--benchmark_filter=^(";
+    for (const std::string& name : benchmarks)
+        filter += (filter.back() == '(' ? "" : "|") + name;
+    filter += ")(/|$)";
+    const std::string out = "--benchmark_out=" + report.string();
+    const std::string path = program.string();
+    std::error_code ignored;
+    fs::remove(report, ignored);
 
-double memcpyMilliseconds(std::size_t bytes)
-{
-    std::vector<std::uint8_t> from(bytes, 1), to(bytes, 0);
-    return timeMedian(31, [&] {
-        std::memcpy(to.data(), from.data(), bytes);
-        asm volatile("" : : "r"(to.data()) : "memory");
-    });
-}
-
-// The camera screen presented full screen over a plain root, its session running.
-struct CameraScreen {
-    Ref<UIWindow> window = make<UIWindow>();
-    Ref<UIViewController> root = make<UIViewController>();
-    Ref<TavikCameraViewController> camera = make<TavikCameraViewController>();
-
-    CameraScreen()
-    {
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        camera->setModalPresentationStyle(UIModalPresentationStyle::fullScreen);
-        root->presentViewController(camera, false);
-        Dispatch::runUntil([&] { return camera->captureButton->buttonEnabled; }, 30);
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int logFile = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (logFile >= 0) {
+            dup2(logFile, STDOUT_FILENO);
+            dup2(logFile, STDERR_FILENO);
+        }
+        const char* argv[] = { path.c_str(), filter.c_str(), out.c_str(), "--benchmark_out_format=json", nullptr };
+        execv(path.c_str(), const_cast<char* const*>(argv));
+        _exit(127);
     }
-
-    // Waits for the preview's next camera picture (the session delivers them on the clock).
-    bool nextPicture()
-    {
-        CALayer* preview = camera->previewLayer ? camera->previewLayer->layer().get() : nullptr;
-        if (!preview)
-            return false;
-        CGImageRef before = preview->contents();
-        return Dispatch::runUntil([&] { return preview->contents() && preview->contents() != before; }, 5);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) {
+        run.outcome = ProgramRun::Outcome::crashed;
+        run.detail = "could not be run";
+        return run;
     }
-};
-
-// Per presented frame: a new camera picture, then the window's retained frame brought up to date.
-double cameraFrameMilliseconds(CameraScreen& screen, double scale, int frames)
-{
-    CARetainedFrame frame;
-    CGSize size = screen.window->bounds().size;
-    screen.nextPicture();
-    frame.update(*screen.window->layer(), size, scale);
-    std::vector<double> times;
-    for (int i = 0; i < frames; ++i) {
-        if (!screen.nextPicture())
-            break;
-        screen.window->layoutIfNeeded();
-        screen.window->layer()->displayTreeIfNeeded();
-        double start = seconds();
-        frame.update(*screen.window->layer(), size, scale);
-        times.push_back(1000 * (seconds() - start));
+    if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) {
+        run.outcome = ProgramRun::Outcome::crashed;
+        run.detail = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
+                                         : "exit status " + std::to_string(WEXITSTATUS(status));
+        run.detail += ", see " + fs::relative(log).string();
+        return run;
     }
-    return median(times);
-}
-
-std::size_t framePixels(CGSize points, double scale)
-{
-    return std::size_t(std::ceil(points.width * scale - 1e-9)) * std::size_t(std::ceil(points.height * scale - 1e-9));
-}
-
-void prepareDevice()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavik-ratios-XXXXXX").string();
-    if (mkdtemp(pattern.data()))
-        Device::setRoot(pattern);
-    Log::setStandardOutputEnabled(false);
-    UIDeviceProfile::setCurrent("iphone-14");
-    PrivacyStore::setStatus("camera", PrivacyStore::Status::authorized);
-    PrivacyStore::setStatus("microphone", PrivacyStore::Status::authorized);
-    (void)MainLoop::shared();
-}
-
-void writeTable(const std::vector<Ratio>& ratios, const std::string& path)
-{
-    std::printf("\n%-34s %12s %12s %8s %8s  %s\n", "ratio", "ours", "peer", "ratio", "target", "unit");
-    for (const Ratio& r : ratios)
-        std::printf("%-34s %12.3f %12.3f %8.2f %8.2f  %s%s\n", r.name.c_str(), r.ours, r.peer, r.ratio(), r.target,
-            r.unit.c_str(), r.ratio() <= r.target ? "" : "  (target missed)");
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path);
-    out << "[\n";
-    for (std::size_t i = 0; i < ratios.size(); ++i) {
-        const Ratio& r = ratios[i];
-        char line[512];
-        std::snprintf(line, sizeof line,
-            "  {\"name\": \"%s\", \"ours\": %.4f, \"peer\": %.4f, \"ratio\": %.4f, \"target\": %.2f, \"unit\": \"%s\"}%s\n",
-            r.name.c_str(), r.ours, r.peer, r.ratio(), r.target, r.unit.c_str(), i + 1 < ratios.size() ? "," : "");
-        out << line;
-    }
-    out << "]\n";
-    std::printf("\nwritten to %s\n", path.c_str());
+    std::ifstream file(report);
+    std::stringstream text;
+    text << file.rdbuf();
+    run.report = text.str();
+    return run;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string output = argc > 1 ? argv[1] : "build/bench/ratios.json";
-    // One core, as the targets are stated.
-    cpu_set_t core;
-    CPU_ZERO(&core);
-    CPU_SET(sched_getcpu() >= 0 ? sched_getcpu() : 0, &core);
-    sched_setaffinity(0, sizeof core, &core);
-    prepareDevice();
-
-    std::vector<Ratio> ratios;
-    {
-        CameraScreen screen;
-        const CGSize points = screen.window->bounds().size;
-        const double deviceScale = UIScreen::mainScreen()->scale();
-        // The window's scale on a 1920 x 1080 desktop (the simulator fits the window to 92 % of
-        // the desktop's height).
-        const double windowScale = std::min(deviceScale, 0.92 * 1080 / points.height);
-        ratios.push_back({ "camera-frame-vs-memcpy", cameraFrameMilliseconds(screen, deviceScale, 45),
-            memcpyMilliseconds(4 * framePixels(points, deviceScale)), 10, "ms per presented frame" });
-        ratios.push_back({ "camera-frame-window-vs-memcpy", cameraFrameMilliseconds(screen, windowScale, 45),
-            memcpyMilliseconds(4 * framePixels(points, windowScale)), 4, "ms per presented frame" });
+    const std::set<std::string> only(argv + 1, argv + argc);
+    std::vector<RatioRow> rows;
+    for (const RatioRow& row : ratioRows())
+        if (only.empty() || only.count(row.name))
+            rows.push_back(row);
+    if (rows.empty()) {
+        std::fprintf(stderr, "no such row; the rows are:\n");
+        for (const RatioRow& row : ratioRows())
+            std::fprintf(stderr, "  %s\n", row.name.c_str());
+        return 2;
     }
-    writeTable(ratios, output);
-    return 0;
+    pinToOneCore();
+
+    const fs::path build = benchBuildFolder();
+    const fs::path work = build / "ratios";
+    fs::create_directories(work);
+    // One run per program, for all of its rows' benchmarks.
+    std::map<std::string, std::set<std::string>> benchmarksOf;
+    for (const RatioRow& row : rows)
+        benchmarksOf[row.program].insert(row.benchmark);
+    std::map<std::string, ProgramRun> runs;
+    for (const auto& [program, benchmarks] : benchmarksOf) {
+        const std::string stem = fs::path(program).filename().string();
+        std::fprintf(stderr, "ratios: running %s\n", program.c_str());
+        runs[program] = runProgram(build / "bench" / program, benchmarks, work / (stem + ".json"), work / (stem + ".log"));
+    }
+
+    std::vector<MeasuredRow> measured;
+    for (const RatioRow& row : rows)
+        measured.push_back(measure(row, runs[row.program]));
+    std::printf("\n%s", tableText(measured).c_str());
+    const fs::path json = build / "ratios.json";
+    std::ofstream(json) << tableJson(measured);
+    std::printf("\nwritten to %s\n", fs::relative(json).c_str());
+
+    std::vector<ProgramRun> all;
+    for (const auto& [program, run] : runs)
+        all.push_back(run);
+    return anyCrashed(all) ? 1 : 0;
 }

@@ -1,0 +1,9 @@
+# The table's reading of reports and its rows, without the programs: the tests build it too.
+if(NOT TARGET RatiosCore)
+  add_library(RatiosCore STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/BenchmarkResults.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RatioRows.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RatioTable.cpp)
+  target_include_directories(RatiosCore PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  tavik_warnings(RatiosCore)
+endif()
