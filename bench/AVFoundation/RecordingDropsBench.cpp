@@ -90,6 +90,9 @@ void BM_RecordingDropsOnTwoCores(benchmark::State& state)
     state.counters["frames_dropped"] = std::max(0.0, expected - recorded);
     state.counters["longest_gap_ms"] = 1000 * longestGap;
     state.counters["audio_end_gap_ms"] = 1000 * endGap;
+    // The performance table's row: the frames dropped out of those the time called for.
+    state.counters["ours"] = state.counters["frames_dropped"];
+    state.counters["peer"] = expected;
 }
 BENCHMARK(BM_RecordingDropsOnTwoCores)->Arg(60)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 

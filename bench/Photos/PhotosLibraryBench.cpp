@@ -6,6 +6,9 @@
 //    cache), laid out and rendered.
 // ThumbnailDecodedPixels reports how many pixels one thumbnail's decode produced, against the
 // photo's full size: a grid never decodes a photo at full size.
+#include <Support/BenchMain.h>
+#include <Support/ScratchRoot.h>
+
 #include <LibraryGridViewController.h>
 
 #include <Dispatch/Clock.h>
@@ -65,11 +68,8 @@ Library& library()
     if (library)
         return *library;
     library = new Library;
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavik-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    library->root = pattern;
-    Device::setRoot(pattern);
+    library->root = bench::makeScratchFolder();
+    Device::setRoot(library->root);
     NSFileManager::defaultManager()->createDirectoryAtPath("/Applications/MobileSlideshow.app", true, nullptr, nullptr);
     PlistFile::write(PlistDictionary { { "CFBundleIdentifier", PlistValue("com.apple.mobileslideshow") } },
         "/Applications/MobileSlideshow.app/Info.plist", true, nullptr);
@@ -177,15 +177,11 @@ BENCHMARK(ThumbnailDecodedPixels)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    Clock::setManual(true);
-    (void)MainLoop::shared();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (Library* lib = librarySlot()) {
-        lib->window.reset();
-        Dispatch::runUntilIdle();
-        std::filesystem::remove_all(lib->root);
-    }
-    return 0;
+    return bench::runBenchmarks(argc, argv, {}, [] {
+        if (Library* lib = librarySlot()) {
+            lib->window.reset();
+            Dispatch::runUntilIdle();
+            std::filesystem::remove_all(lib->root);
+        }
+    });
 }

@@ -6,6 +6,10 @@
 //    bounded by what fits on screen plus one line;
 //  - the editor's transparency hit test over 50 stacked stickers, at its worst: a point where
 //    none of them is painted, so every one is rendered into the one-pixel bitmap.
+#include <Support/BenchMain.h>
+#include <Support/OursAndPeer.h>
+#include <Support/ScratchRoot.h>
+
 #include <Tavik/editor/PhotoEditorViewController.h>
 #include <Tavik/pickers/PickerCatalogue.h>
 #include <Tavik/pickers/TKEmojiViewController.h>
@@ -46,18 +50,22 @@ void resetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// The performance table's rows: the median choice against 100 ms, the worst peak growth
+// against 64 MB.
 void ChooseEmoji(benchmark::State& state)
 {
     // The sheet has drawn its emoji before a choice: the font is loaded by then.
     TKEmojiViewController::renderEmoji("🙂");
     size_t bytes = 0;
     long peakGrowth = 0;
+    std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
         resetPeak();
         long before = statusKilobytes("VmRSS:");
         state.ResumeTiming();
-        auto image = TKEmojiViewController::renderEmoji("😀");
+        Ref<UIImage> image;
+        times.push_back(bench::milliseconds([&] { image = TKEmojiViewController::renderEmoji("😀"); }));
         bytes = image->CGImage()->width() * image->CGImage()->height() * 4;
         benchmark::DoNotOptimize(image);
         state.PauseTiming();
@@ -67,6 +75,10 @@ void ChooseEmoji(benchmark::State& state)
     }
     state.counters["image_MB"] = double(bytes) / (1024 * 1024);
     state.counters["peak_growth_MB"] = double(peakGrowth) / 1024;
+    state.counters["ours"] = bench::median(times);
+    state.counters["peer"] = 100;
+    state.counters["ours_MB"] = double(peakGrowth) / 1024; // the worst choice, not the median: a budget of peak memory
+    state.counters["peer_MB"] = 64;
 }
 BENCHMARK(ChooseEmoji)->Unit(benchmark::kMillisecond);
 
@@ -88,9 +100,7 @@ EmojiSheet& emojiSheet()
     if (sheet)
         return *sheet;
     sheet = new EmojiSheet;
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavik-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
+    const std::string pattern = bench::makeScratchFolder();
     sheet->root = pattern;
     Device::setRoot(pattern);
     auto assets = std::filesystem::path(pattern + PickerCatalogue::assetsFolder);
@@ -173,15 +183,11 @@ BENCHMARK(TransparencyHitTestWorstCase)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    Clock::setManual(true);
-    (void)MainLoop::shared();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (EmojiSheet* sheet = sheetSlot()) {
-        sheet->picker.reset();
-        sheet->window.reset();
-        std::filesystem::remove_all(sheet->root);
-    }
-    return 0;
+    return bench::runBenchmarks(argc, argv, {}, [] {
+        if (EmojiSheet* sheet = sheetSlot()) {
+            sheet->picker.reset();
+            sheet->window.reset();
+            std::filesystem::remove_all(sheet->root);
+        }
+    });
 }

@@ -125,7 +125,8 @@ int main(int argc, char** argv)
     std::map<std::string, ProgramRun> runs;
     for (const auto& [program, benchmarks] : benchmarksOf) {
         const std::string stem = fs::path(program).filename().string();
-        std::fprintf(stderr, "ratios: running %s\n", program.c_str());
+        std::printf("ratios: running %s\n", program.c_str());
+        std::fflush(stdout);
         runs[program] = runProgram(build / "bench" / program, benchmarks, work / (stem + ".json"), work / (stem + ".log"));
     }
 

@@ -5,6 +5,9 @@
 //
 //   OpenTavikPageCold   the first open in a process: load + build + first frame (one run)
 //   OpenTavikPageWarm   every later open: build + first frame (the library is loaded)
+#include <Support/BenchMain.h>
+#include <Support/ScratchRoot.h>
+
 #include <Settings/SettingsBundles.h>
 #include <Settings/SettingsRootViewController.h>
 
@@ -45,10 +48,7 @@ SettingsScreen& screen()
     if (screen)
         return *screen;
     screen = new SettingsScreen;
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavik-settings-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    screen->root = pattern;
+    screen->root = bench::makeScratchFolder("tavik-settings-bench");
     std::filesystem::copy(TAVIK_DEVICE_IMAGE, screen->root, std::filesystem::copy_options::recursive);
     Device::setRoot(screen->root);
     for (const auto& bundle : SettingsBundles::installed()) {
@@ -112,16 +112,11 @@ BENCHMARK(OpenTavikPageWarm)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    Clock::setManual(true);
-    (void)MainLoop::shared();
-    Log::setStandardOutputEnabled(false);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (SettingsScreen* s = screenSlot()) {
-        s->window.reset();
-        s->navigation.reset();
-        std::filesystem::remove_all(s->root);
-    }
-    return 0;
+    return bench::runBenchmarks(argc, argv, { .manualClock = true, .quiet = true }, [] {
+        if (SettingsScreen* s = screenSlot()) {
+            s->window.reset();
+            s->navigation.reset();
+            std::filesystem::remove_all(s->root);
+        }
+    });
 }

@@ -3,6 +3,8 @@
 // that size: the capture path adds a queue hop, the still output's encode, our decode and the
 // main-queue delivery on top of that pair. Also the preview's frame rate with the session
 // running, on two cores. Real clock; a temporary device root per run.
+#include <Support/OursAndPeer.h>
+
 #include <Tavik/capture/ShutterViewController.h>
 
 #include <AVFoundation/AVCaptureSessionPreset.h>
@@ -30,8 +32,10 @@ class PhotoCounter : public ShutterViewControllerDelegate {
 public:
     std::atomic<int> photos { 0 };
     std::size_t width = 0, height = 0;
+    Ref<UIImage> photo;
     void shutterDidTake(ShutterViewController*, const Ref<UIImage>& photo) override
     {
+        this->photo = photo;
         width = photo->CGImage()->width();
         height = photo->CGImage()->height();
         ++photos;
@@ -74,22 +78,48 @@ void prepareDevice()
     (void)done;
 }
 
+// libjpeg-turbo alone on the very picture the capture delivered: encoded as the still output
+// encodes it, then decoded. Milliseconds, or a negative value on failure.
+double codecMilliseconds(const CGImage& picture)
+{
+    bool ok = true;
+    const double took = bench::milliseconds([&] {
+        auto encoded = imageio::encodeJPEG(picture, { 90 });
+        ok = encoded.ok() && imageio::decodeJPEG(std::span<const std::uint8_t>(encoded.value())).ok();
+    });
+    return ok ? took : -1;
+}
+
+// Each round: takePhoto to shutterDidTake (ours), then the codec pair on that photo (the peer).
 void BM_TakePhotoToDelivery(benchmark::State& state)
 {
     prepareDevice();
     CaptureRig rig;
+    bench::OursAndPeer rounds;
     for (auto _ : state) {
         int before = rig.counter->photos.load();
-        rig.controller->takePhoto();
-        if (!Dispatch::runUntil([&] { return rig.counter->photos.load() > before; }, 30)) {
-            state.SkipWithError("no photo arrived");
+        const double ours = bench::milliseconds([&] {
+            rig.controller->takePhoto();
+            if (!Dispatch::runUntil([&] { return rig.counter->photos.load() > before; }, 30))
+                state.SkipWithError("no photo arrived");
+        });
+        if (state.error_occurred())
+            break;
+        state.SetIterationTime(ours / 1000);
+        rounds.ours(ours);
+        const double peer = codecMilliseconds(*rig.counter->photo->CGImage());
+        if (peer < 0) {
+            state.SkipWithError("libjpeg-turbo failed on the photo");
             break;
         }
+        rounds.peer(peer);
     }
     if (rig.counter->width != 4032 || rig.counter->height != 3024)
         state.SkipWithError("the photo is not 4032 x 3024");
+    if (!state.error_occurred())
+        rounds.report(state);
 }
-BENCHMARK(BM_TakePhotoToDelivery)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TakePhotoToDelivery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 void BM_TurboJPEGEncodeDecode4032x3024(benchmark::State& state)
 {

@@ -10,6 +10,8 @@
 // Real clock; a temporary device root per run; the export and its yardsticks on CPUs 0 and 1.
 #include "../AVFoundation/BenchSupport.h"
 
+#include <Support/OursAndPeer.h>
+
 #include <Tavik/editor/PhotoEditorViewController.h>
 
 #include <AVFoundation/AVAssetExportSession.h>
@@ -101,11 +103,8 @@ void BM_DrawingTouchMove_vs_Memcpy(benchmark::State& state)
     rig.scribble(); // a drawing to copy on every move
     rig.editor->pencilButtonTapped();
 
-    const std::size_t bytes = 390 * 844 * 4;
-    std::vector<std::uint8_t> from(bytes, 7), to(bytes);
-    double memcpyTotal = 0;
-    long memcpyRounds = 0;
-    double moveTotal = 0;
+    bench::MemcpyPeer memcpyCanvas(390 * 844 * 4);
+    bench::OursAndPeer rounds(1000); // microseconds
 
     UITouchSynthesis::TouchSession finger;
     auto down = finger.down(CGPointMake(40, 300));
@@ -113,25 +112,13 @@ void BM_DrawingTouchMove_vs_Memcpy(benchmark::State& state)
     for (auto _ : state) {
         CGPoint next = CGPointMake(40 + (step % 300), 300 + (step % 2) * 3);
         ++step;
-        auto start = Steady::now();
-        finger.move(down, { next });
-        double took = since(start);
-        state.SetIterationTime(took);
-        moveTotal += took;
-
-        from[step % bytes] = std::uint8_t(step);
-        start = Steady::now();
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::DoNotOptimize(to.data());
-        benchmark::ClobberMemory();
-        memcpyTotal += since(start);
-        ++memcpyRounds;
+        const double move = bench::milliseconds([&] { finger.move(down, { next }); });
+        state.SetIterationTime(move / 1000);
+        rounds.ours(move);
+        rounds.peer(memcpyCanvas.copyMilliseconds());
     }
     finger.up(down);
-    const double n = static_cast<double>(state.iterations());
-    state.counters["move_us"] = moveTotal / n * 1e6;
-    state.counters["memcpy_us"] = memcpyTotal / static_cast<double>(memcpyRounds) * 1e6;
-    state.counters["move_over_memcpy"] = (moveTotal / n) / (memcpyTotal / static_cast<double>(memcpyRounds));
+    rounds.report(state);
     if (!rig.editor->tempImageView->image() || rig.editor->tempImageView->image()->CGImage()->width() != 390)
         state.SkipWithError("the drawing is not a 390-wide image");
 }
@@ -207,7 +194,7 @@ void BM_EditorExport1080x1920_vs_FFmpeg(benchmark::State& state)
         + " -filter_complex \"[0:v][1:v]overlay=0:0\"" + codec + theirs;
     const std::string x264Command = "taskset -c 0,1 ffmpeg -y -v error -i " + in.movie + codec + alone;
 
-    double oursTotal = 0, overlayTotal = 0, x264Total = 0;
+    bench::OursAndPeer rounds(1.0 / 1000); // seconds
     for (auto _ : state) {
         EditorRig rig(nullptr, NSURL::fileURLWithPath(clip));
         rig.scribble();
@@ -225,27 +212,19 @@ void BM_EditorExport1080x1920_vs_FFmpeg(benchmark::State& state)
             state.SkipWithError("the save failed");
             return;
         }
-        start = Steady::now();
-        if (!mediabench::run(overlayCommand)) {
+        bool ran = true;
+        const double overlay = bench::milliseconds([&] { ran = mediabench::run(overlayCommand); });
+        const double x264 = bench::milliseconds([&] { ran = ran && mediabench::run(x264Command); });
+        if (!ran) {
             state.SkipWithError("ffmpeg failed");
             return;
         }
-        overlayTotal += since(start);
-        start = Steady::now();
-        if (!mediabench::run(x264Command)) {
-            state.SkipWithError("ffmpeg failed");
-            return;
-        }
-        x264Total += since(start);
         state.SetIterationTime(ours);
-        oursTotal += ours;
+        rounds.ours(1000 * ours);
+        rounds.peer(overlay);
+        rounds.add("peer_x264", x264);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["editor_s"] = oursTotal / n;
-    state.counters["ffmpeg_overlay_s"] = overlayTotal / n;
-    state.counters["x264_alone_s"] = x264Total / n;
-    state.counters["editor_over_ffmpeg"] = oursTotal / overlayTotal;
-    state.counters["editor_over_x264"] = oursTotal / x264Total;
+    rounds.report(state);
 }
 BENCHMARK(BM_EditorExport1080x1920_vs_FFmpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 
