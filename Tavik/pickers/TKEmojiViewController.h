@@ -10,38 +10,29 @@
 // Main thread only.
 #include <Tavik/pickers/EmojiArray.h>
 #include <Tavik/pickers/EmojiPickerDelegate.h>
+#include <Tavik/pickers/PickerSheetController.h>
 
-#include <UIKit/UICollectionView.h>
 #include <UIKit/UIImage.h>
-#include <UIKit/UIViewController.h>
 
-class TKEmojiViewController : public UIViewController, public UICollectionViewDataSource, public UICollectionViewDelegateFlowLayout {
+class TKEmojiViewController : public PickerSheetController {
 public:
-    OBJC_CLASS(TKEmojiViewController, UIViewController)
+    OBJC_CLASS(TKEmojiViewController, PickerSheetController)
 
-    TKEmojiViewController() = default;
+    TKEmojiViewController();
 
     std::vector<EmojiArray> emojis;
     Ref<EmojiPickerDelegate> delegate;
-    Ref<UICollectionView> collectionView;
 
     // The string drawn at a 1024-point system font into an image of its size at the screen's
     // scale, on transparent pixels; an image is always returned (a blank one for text that
     // draws nothing).
     static Ref<UIImage> renderEmoji(const std::string& emoji);
 
-    void viewDidLoad() override;
-
-    // UICollectionViewDataSource
-    long numberOfSectionsInCollectionView(UICollectionView*) override;
-    long numberOfItemsInSection(UICollectionView*, long section) override;
-    Ref<UICollectionViewCell> cellForItemAtIndexPath(UICollectionView* grid, NSIndexPath indexPath) override;
-    Ref<UICollectionReusableView> viewForSupplementaryElementOfKind(UICollectionView* grid, const std::string& kind, NSIndexPath indexPath) override;
-    // UICollectionViewDelegateFlowLayout
-    std::optional<CGSize> referenceSizeForHeaderInSection(UICollectionView* grid, UICollectionViewLayout*, long) override;
-    std::optional<CGSize> sizeForItemAtIndexPath(UICollectionView*, UICollectionViewLayout*, NSIndexPath) override;
-    std::optional<UIEdgeInsets> insetForSectionAtIndex(UICollectionView*, UICollectionViewLayout*, long) override;
-    void didHighlightItemAtIndexPath(UICollectionView* grid, NSIndexPath indexPath) override;
-    void didUnhighlightItemAtIndexPath(UICollectionView* grid, NSIndexPath indexPath) override;
-    void didSelectItemAtIndexPath(UICollectionView* grid, NSIndexPath indexPath) override;
+private:
+    void loadCatalogue() override;
+    std::size_t sectionCount() const override { return emojis.size(); }
+    const std::string& sectionTitle(std::size_t section) const override { return emojis[section].Title; }
+    const std::vector<std::string>& sectionItems(std::size_t section) const override { return emojis[section].Emojis; }
+    void showItem(UICollectionViewCell& cell, const std::string& emoji) override;
+    void choose(const std::string& emoji) override;
 };

@@ -3,72 +3,25 @@
 #include <Tavik/pickers/PickerCatalogue.h>
 #include <Tavik/pickers/PickerCells.h>
 #include <Tavik/pickers/PickerSectionHeader.h>
-#include <Tavik/pickers/PickerSheet.h>
 
-void TKStickerViewController::viewDidLoad()
+TKStickerViewController::TKStickerViewController()
+    : PickerSheetController(StickerCell::classObject(), StickerSectionHeader::classObject(), 0.25)
 {
-    UIViewController::viewDidLoad();
-    auto self = std::static_pointer_cast<TKStickerViewController>(ref(this));
-    collectionView = PickerSheet::build(*this, self, self, StickerCell::classObject(), StickerSectionHeader::classObject(), [this] {
-        stickers = PickerCatalogue::load<StickerArray>(PickerCatalogue::stickersCatalogue, PickerCatalogue::Trace::decoded);
-    });
 }
 
-long TKStickerViewController::numberOfSectionsInCollectionView(UICollectionView*)
+void TKStickerViewController::loadCatalogue()
 {
-    return static_cast<long>(stickers.size());
+    stickers = PickerCatalogue::load<StickerArray>(PickerCatalogue::stickersCatalogue, PickerCatalogue::Trace::decoded);
 }
 
-long TKStickerViewController::numberOfItemsInSection(UICollectionView*, long section)
+void TKStickerViewController::showItem(UICollectionViewCell& cell, const std::string& name)
 {
-    return static_cast<long>(stickers[static_cast<size_t>(section)].Stickers.size());
+    // The image is read from disk each time a cell is shown: there is no cache.
+    static_cast<StickerCell&>(cell).icon->setImage(PickerCatalogue::stickerImage(name));
 }
 
-Ref<UICollectionViewCell> TKStickerViewController::cellForItemAtIndexPath(UICollectionView* grid, NSIndexPath indexPath)
+void TKStickerViewController::choose(const std::string& name)
 {
-    auto cell = std::static_pointer_cast<StickerCell>(grid->dequeueReusableCellWithReuseIdentifier(PickerSheet::cellIdentifier, indexPath));
-    cell->setClipsToBounds(true);
-    cell->setBackgroundColor(UIColor::clearColor());
-    const auto& name = stickers[static_cast<size_t>(indexPath.section)].Stickers[static_cast<size_t>(indexPath.row)];
-    cell->icon->setImage(PickerCatalogue::stickerImage(name));
-    return cell;
-}
-
-Ref<UICollectionReusableView> TKStickerViewController::viewForSupplementaryElementOfKind(UICollectionView* grid, const std::string& kind, NSIndexPath indexPath)
-{
-    return PickerSheet::supplementaryView(*grid, kind, indexPath, stickers[static_cast<size_t>(indexPath.section)].Title);
-}
-
-std::optional<CGSize> TKStickerViewController::referenceSizeForHeaderInSection(UICollectionView* grid, UICollectionViewLayout*, long)
-{
-    return PickerSheet::headerSize(*grid);
-}
-
-std::optional<CGSize> TKStickerViewController::sizeForItemAtIndexPath(UICollectionView*, UICollectionViewLayout*, NSIndexPath)
-{
-    CGFloat side = view()->frame().size.width * 0.25;
-    return CGSize { side, side };
-}
-
-std::optional<UIEdgeInsets> TKStickerViewController::insetForSectionAtIndex(UICollectionView*, UICollectionViewLayout*, long)
-{
-    return UIEdgeInsets { 0, 0, 0, 0 };
-}
-
-void TKStickerViewController::didHighlightItemAtIndexPath(UICollectionView* grid, NSIndexPath indexPath)
-{
-    PickerSheet::highlight(*grid, indexPath);
-}
-
-void TKStickerViewController::didUnhighlightItemAtIndexPath(UICollectionView* grid, NSIndexPath indexPath)
-{
-    PickerSheet::unhighlight(*grid, indexPath);
-}
-
-void TKStickerViewController::didSelectItemAtIndexPath(UICollectionView*, NSIndexPath indexPath)
-{
-    std::string name = stickers[static_cast<size_t>(indexPath.section)].Stickers[static_cast<size_t>(indexPath.row)];
     if (delegate)
         delegate->didSelectSticker(name);
-    dismissViewControllerAnimated(true);
 }

@@ -4,41 +4,32 @@
 // dismisses the sheet; a swipe down dismisses it without a choice.
 //
 // The catalogue (PickerCatalogue.h) is read when the view loads; a catalogue that cannot be
-// read or decoded leaves an empty grid, its error written to standard output. A sticker whose
-// image is missing shows a blank cell that can still be chosen.
+// read or decoded leaves an empty grid, its error written to standard output, and a decoded
+// one is written out as a debugging trace. A sticker whose image is missing shows a blank
+// cell that can still be chosen.
 //
 // The delegate is owned (it keeps the editor alive while the sheet is up; the editor keeps no
 // reference to the sheet). Without a delegate a choice only dismisses the sheet.
 //
 // Main thread only.
+#include <Tavik/pickers/PickerSheetController.h>
 #include <Tavik/pickers/StickerArray.h>
 #include <Tavik/pickers/StickerPickerDelegate.h>
 
-#include <UIKit/UICollectionView.h>
-#include <UIKit/UIViewController.h>
-
-class TKStickerViewController : public UIViewController, public UICollectionViewDataSource, public UICollectionViewDelegateFlowLayout {
+class TKStickerViewController : public PickerSheetController {
 public:
-    OBJC_CLASS(TKStickerViewController, UIViewController)
+    OBJC_CLASS(TKStickerViewController, PickerSheetController)
 
-    TKStickerViewController() = default;
+    TKStickerViewController();
 
     std::vector<StickerArray> stickers;
-    Ref<UICollectionView> collectionView;
     Ref<StickerPickerDelegate> delegate;
 
-    void viewDidLoad() override;
-
-    // UICollectionViewDataSource
-    long numberOfSectionsInCollectionView(UICollectionView*) override;
-    long numberOfItemsInSection(UICollectionView*, long section) override;
-    Ref<UICollectionViewCell> cellForItemAtIndexPath(UICollectionView* grid, NSIndexPath indexPath) override;
-    Ref<UICollectionReusableView> viewForSupplementaryElementOfKind(UICollectionView* grid, const std::string& kind, NSIndexPath indexPath) override;
-    // UICollectionViewDelegateFlowLayout
-    std::optional<CGSize> referenceSizeForHeaderInSection(UICollectionView* grid, UICollectionViewLayout*, long) override;
-    std::optional<CGSize> sizeForItemAtIndexPath(UICollectionView*, UICollectionViewLayout*, NSIndexPath) override;
-    std::optional<UIEdgeInsets> insetForSectionAtIndex(UICollectionView*, UICollectionViewLayout*, long) override;
-    void didHighlightItemAtIndexPath(UICollectionView* grid, NSIndexPath indexPath) override;
-    void didUnhighlightItemAtIndexPath(UICollectionView* grid, NSIndexPath indexPath) override;
-    void didSelectItemAtIndexPath(UICollectionView* grid, NSIndexPath indexPath) override;
+private:
+    void loadCatalogue() override;
+    std::size_t sectionCount() const override { return stickers.size(); }
+    const std::string& sectionTitle(std::size_t section) const override { return stickers[section].Title; }
+    const std::vector<std::string>& sectionItems(std::size_t section) const override { return stickers[section].Stickers; }
+    void showItem(UICollectionViewCell& cell, const std::string& name) override;
+    void choose(const std::string& name) override;
 };
