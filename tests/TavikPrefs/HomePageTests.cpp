@@ -47,7 +47,7 @@ TEST_F(HomePageTest, ShowsTavikWithItsVersionImagesAndTheSwitchInItsSlot)
     EXPECT_EQ(config->heroCover()->size(), CGSizeMake(30, 20));
     ASSERT_TRUE(config->heroIcon());
 
-    EXPECT_EQ(navigation->navigationBar()->titleLabel()->text(), "Tavik");
+    EXPECT_EQ(root->navigationBar()->titleLabel()->text(), "Tavik");
     EXPECT_EQ(home->nameLabel()->text(), "Tavik");
     EXPECT_EQ(home->versionLabel()->text(), "v1.2");
     EXPECT_FALSE(home->coverView()->isHidden());
@@ -87,7 +87,7 @@ TEST_F(HomePageTest, MissingOrUndecodableImagesLeaveTheHeaderWithoutThem)
         EXPECT_LT(home->nameLabel()->frame().origin.y, 60);
         EXPECT_EQ(home->toggleContainerView()->subviews().size(), 1u);
         EXPECT_EQ(home->rowTitles().size(), 2u);
-        navigation->popViewControllerAnimated(false);
+        root->popViewControllerAnimated(false);
         settle();
     }
 }
@@ -100,12 +100,12 @@ TEST_F(HomePageTest, TheSettingsRowOpensTheOptionsPage)
     EXPECT_EQ(cell->textLabel()->text(), "Settings");
     tapCentre(*cell);
     advance(1);
-    auto page = std::dynamic_pointer_cast<TVKConfigViewController>(navigation->topViewController());
+    auto page = std::dynamic_pointer_cast<TVKConfigViewController>(root->topViewController());
     ASSERT_TRUE(page);
     EXPECT_EQ(page->title(), "Settings");
     EXPECT_EQ(page->prefsConfig()->tweakName(), "Tavik");
     EXPECT_EQ(page->prefsConfig()->plistName(), "PrimarySetting");
-    EXPECT_EQ(navigation->navigationBar()->backButton()->currentTitle(), "Tavik");
+    EXPECT_EQ(root->navigationBar()->backButton()->currentTitle(), "Tavik");
 }
 
 TEST_F(HomePageTest, TheTutorialRowPresentsTheSevenSteps)
@@ -115,7 +115,7 @@ TEST_F(HomePageTest, TheTutorialRowPresentsTheSevenSteps)
     tapCentre(*home->tableView()->cellForRowAtIndexPath({ 0, 1 }));
     advance(1);
     // Presented over the whole navigation stack, as a page sheet.
-    auto tutorial = std::dynamic_pointer_cast<QVTutorialViewController>(navigation->presentedViewController());
+    auto tutorial = std::dynamic_pointer_cast<QVTutorialViewController>(root->presentedViewController());
     ASSERT_TRUE(tutorial);
     EXPECT_EQ(haptics(), std::vector<std::string> { "impact light" });
     EXPECT_EQ(tutorial->tweakName(), "Tavik");
@@ -144,7 +144,7 @@ TEST_F(HomePageTest, TheTutorialRowPresentsTheSevenSteps)
     // The close button dismisses it.
     tapCentre(*tutorial->closeButton());
     advance(1);
-    EXPECT_EQ(navigation->presentedViewController(), nullptr);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
 } // namespace

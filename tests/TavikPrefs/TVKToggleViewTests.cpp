@@ -18,7 +18,7 @@ struct TVKToggleViewTest : PrefsBundleFixture {
     void build()
     {
         container = make<UIView>(CGRectMake(0, 200, 390, 130));
-        navigation->view()->addSubview(container);
+        root->view()->addSubview(container);
         toggle = make<TVKToggleView>(CGRectZero);
         container->addSubview(toggle);
         QVViewLayout::fill(*toggle);

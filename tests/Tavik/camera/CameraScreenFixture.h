@@ -3,7 +3,7 @@
 // the synthetic camera, camera, microphone and photo access allowed, the manual clock and the
 // printed lines. Helpers tap the screen's controls through the window and read the toasts and
 // the photo library.
-#include <support/TemporaryDevice.h>
+#include <support/KeyWindowDevice.h>
 
 #include <Tavik/camera/TavikCameraViewController.h>
 #include <Tavik/indicator/HUDIndicatorView.h>
@@ -12,19 +12,15 @@
 
 #include <AVFoundation/AVAudioSession.h>
 #include <AVFoundation/capture/CaptureDevices.h>
-#include <Dispatch/Clock.h>
 #include <Dispatch/Testing.h>
 #include <Foundation/DeviceLog.h>
-#include <Foundation/Log.h>
 #include <Foundation/NSData.h>
 #include <Foundation/NSFileManager.h>
 #include <Foundation/PrivacyStore.h>
 #include <Photos/PHAsset.h>
 #include <Photos/PHFetchResult.h>
 #include <QuorvaneKit/QVPrefsManager.h>
-#include <UIKit/UIDeviceProfile.h>
 #include <UIKit/UIImage.h>
-#include <UIKit/UIScreen.h>
 #include <UIKit/UITouchSynthesis.h>
 #include <UIKit/UIWindow.h>
 
@@ -32,49 +28,24 @@
 #include <utility>
 #include <vector>
 
-struct CameraScreenFixture : TemporaryDevice {
-    Ref<UIWindow> window;
-    Ref<UIViewController> root;
+struct CameraScreenFixture : KeyWindowDevice<> {
     Ref<TavikCameraViewController> camera;
-    Log::Capture log;
 
     void SetUp() override
     {
-        TemporaryDevice::SetUp();
-        Log::setStandardOutputEnabled(false);
-        UIDeviceProfile::setCurrent("iphone-14");
-        UIScreen::mainScreen()->setDeviceUserInterfaceStyle(UIUserInterfaceStyle::light);
+        KeyWindowDevice::SetUp();
         PrivacyStore::setStatus("camera", PrivacyStore::Status::authorized);
         PrivacyStore::setStatus("microphone", PrivacyStore::Status::authorized);
         PrivacyStore::setStatus("photos", PrivacyStore::Status::authorized);
         AVAudioSession::sharedInstance()->reset();
         CaptureDevices::reset();
         DeviceLog::clear();
-        window = make<UIWindow>();
-        root = make<UIViewController>();
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        settle();
     }
-
+    void releaseScreens() override { camera.reset(); }
     void TearDown() override
     {
-        if (root->presentedViewController())
-            root->dismissViewControllerAnimated(false);
-        settle();
-        camera.reset();
-        window.reset();
-        root.reset();
-        settle();
+        KeyWindowDevice::TearDown();
         CaptureDevices::reset();
-        TemporaryDevice::TearDown();
-    }
-
-    static void settle() { ASSERT_TRUE(Dispatch::runUntilIdle()); }
-    static void advance(double seconds)
-    {
-        Clock::advance(seconds);
-        settle();
     }
 
     // Presents a new camera screen as the launcher does, without waiting for the session.

@@ -4,25 +4,21 @@
 // lines captured. Helpers make a photo or a movie to edit, draw through the window, and read
 // pixels, toasts and the library.
 #include <platform/AVFoundation/AVTestSupport.h>
-#include <support/TemporaryDevice.h>
+#include <support/KeyWindowDevice.h>
 
 #include <Tavik/editor/PhotoEditorViewController.h>
 #include <Tavik/indicator/HUDIndicatorView.h>
 
 #include <AVFoundation/media/MovieWriter.h>
 #include <AVFoundation/media/SyntheticMicrophone.h>
-#include <Dispatch/Clock.h>
 #include <Dispatch/Testing.h>
 #include <Foundation/DeviceLog.h>
-#include <Foundation/Log.h>
 #include <Foundation/NSFileManager.h>
 #include <Foundation/NSSearchPaths.h>
 #include <Foundation/PrivacyStore.h>
 #include <Photos/PHAsset.h>
 #include <Photos/PHFetchResult.h>
-#include <UIKit/UIDeviceProfile.h>
 #include <UIKit/UIImage.h>
-#include <UIKit/UIScreen.h>
 #include <UIKit/UITouchSynthesis.h>
 #include <UIKit/UIWindow.h>
 
@@ -35,46 +31,17 @@
 
 using RGB = avtest::Colour;
 
-struct EditorFixture : TemporaryDevice {
-    Ref<UIWindow> window;
-    Ref<UIViewController> root;
+struct EditorFixture : KeyWindowDevice<> {
     Ref<PhotoEditorViewController> editor;
-    Log::Capture log;
 
     void SetUp() override
     {
-        TemporaryDevice::SetUp();
-        Log::setStandardOutputEnabled(false);
-        UIDeviceProfile::setCurrent("iphone-14");
-        UIScreen::mainScreen()->setDeviceUserInterfaceStyle(UIUserInterfaceStyle::light);
+        KeyWindowDevice::SetUp();
         PrivacyStore::setStatus("photos", PrivacyStore::Status::authorized);
         DeviceLog::clear();
-        window = make<UIWindow>();
-        root = make<UIViewController>();
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        settle();
     }
 
-    void TearDown() override
-    {
-        settle();
-        if (root->presentedViewController())
-            root->dismissViewControllerAnimated(false);
-        settle();
-        editor.reset();
-        window.reset();
-        root.reset();
-        settle();
-        TemporaryDevice::TearDown();
-    }
-
-    static void settle() { ASSERT_TRUE(Dispatch::runUntilIdle()); }
-    static void advance(double seconds)
-    {
-        Clock::advance(seconds);
-        settle();
-    }
+    void releaseScreens() override { editor.reset(); }
 
     // --- Opening the editor -----------------------------------------------------------------
     void present(Ref<UIImage> photo, Ref<NSURL> videoURL, bool photoMode)

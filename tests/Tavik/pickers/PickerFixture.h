@@ -2,62 +2,20 @@
 // A key window on the default profile with a root controller to present the pickers from, on
 // a fresh device that holds the generated catalogues and stickers (or catalogues a test writes
 // itself), the manual clock and the printed lines.
-#include <support/TemporaryDevice.h>
+#include <support/KeyWindowDevice.h>
 
 #include <Tavik/pickers/PickerCatalogue.h>
 
-#include <Dispatch/Clock.h>
-#include <Dispatch/Testing.h>
-#include <Foundation/Log.h>
 #include <UIKit/UICollectionView.h>
-#include <UIKit/UIDeviceProfile.h>
 #include <UIKit/UIImage.h>
-#include <UIKit/UIScreen.h>
 #include <UIKit/UITouchSynthesis.h>
-#include <UIKit/UIViewController.h>
 #include <UIKit/UIPresentationController.h>
-#include <UIKit/UIWindow.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-struct PickerFixture : TemporaryDevice {
-    Ref<UIWindow> window;
-    Ref<UIViewController> root;
-    Log::Capture log;
-
-    void SetUp() override
-    {
-        TemporaryDevice::SetUp();
-        Log::setStandardOutputEnabled(false);
-        UIDeviceProfile::setCurrent("iphone-14");
-        UIScreen::mainScreen()->setDeviceUserInterfaceStyle(UIUserInterfaceStyle::light);
-        window = make<UIWindow>();
-        root = make<UIViewController>();
-        window->setRootViewController(root);
-        window->makeKeyAndVisible();
-        settle();
-    }
-
-    void TearDown() override
-    {
-        if (root->presentedViewController())
-            root->dismissViewControllerAnimated(false);
-        settle();
-        window.reset();
-        root.reset();
-        settle();
-        TemporaryDevice::TearDown();
-    }
-
-    static void settle() { ASSERT_TRUE(Dispatch::runUntilIdle()); }
-    static void advance(double seconds)
-    {
-        Clock::advance(seconds);
-        settle();
-    }
-
+struct PickerFixture : KeyWindowDevice<> {
     // The build's catalogues and stickers, copied onto this device.
     void installGeneratedAssets() const
     {
