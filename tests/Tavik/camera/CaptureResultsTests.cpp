@@ -29,16 +29,60 @@ struct CaptureResults : CameraScreenFixture {
         tap(*camera->captureButton);
         ASSERT_TRUE(waitForLine("Finished saved photo to library!"));
     }
-    void recordVideo(double seconds)
+    // Holds the capture button until the recording has really started on the session queue,
+    // keeps it down `seconds` longer (running `halfway` half-way through) and lifts it.
+    void holdToRecord(double seconds, const std::function<void()>& halfway = nullptr)
     {
-        // Held until the recording has really started on the session queue, then lifted.
         UITouchSynthesis::TouchSession finger;
         auto down = finger.down(centreInWindow(*camera->captureButton));
         advance(0.35);
         ASSERT_TRUE(Dispatch::runUntil([&] { return camera->isVideoRecording.load(); }));
-        advance(seconds);
+        if (halfway) {
+            advance(seconds / 2);
+            halfway();
+            advance(seconds / 2);
+        } else {
+            advance(seconds);
+        }
         finger.up(down);
+    }
+    void recordVideo(double seconds)
+    {
+        holdToRecord(seconds);
         ASSERT_TRUE(waitForLine("Succesfully saved video to library"));
+    }
+    bool printedLineStartingWith(const std::string& prefix, const std::string& containing = "") const
+    {
+        for (const auto& line : log.lines())
+            if (line.starts_with(prefix) && line.find(containing) != std::string::npos)
+                return true;
+        return false;
+    }
+    // Waits for the toast of a failed save: the only one, titled "Failed", its icon red.
+    void expectFailureToast(const std::string& message, const std::string& symbol)
+    {
+        ASSERT_TRUE(Dispatch::runUntil([&] { return !toasts().empty(); }));
+        EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, std::string>> { { "Failed", message } }));
+        auto indicator = cast<HUDIndicatorView>(window->subviews().back());
+        ASSERT_TRUE(indicator);
+        EXPECT_EQ(symbolOf(*cast<UIImageView>(indicator->iconView)), symbol);
+        EXPECT_TRUE(sameColour(indicator->iconView->tintColor(), UIColor::systemRedColor()));
+    }
+    // Names of the movies in the temporary folder.
+    static std::vector<std::string> temporaryMovies()
+    {
+        std::vector<std::string> found;
+        for (const auto& name : NSFileManager::defaultManager()->contentsOfDirectoryAtPath(NSTemporaryDirectory(), nullptr).value_or(std::vector<std::string> {}))
+            if (name.ends_with(".mov"))
+                found.push_back(name);
+        return found;
+    }
+    // A movie file in the temporary folder that holds no movie.
+    Ref<NSURL> brokenMovie() const
+    {
+        std::string path = NSTemporaryDirectory() + "/broken.mov";
+        writeHost(path, "not a movie");
+        return NSURL::fileURLWithPath(path);
     }
     // The focus marks on the root view now.
     std::vector<Ref<UIImageView>> focusMarks() const
@@ -50,6 +94,20 @@ struct CaptureResults : CameraScreenFixture {
         return found;
     }
     Ref<PhotoEditorViewController> presentedEditor() const { return cast<PhotoEditorViewController>(camera->presentedViewController()); }
+    // The editor a tap on the thumbnail opens.
+    Ref<PhotoEditorViewController> openThumbnail()
+    {
+        tap(*camera->previewImage);
+        settle();
+        return presentedEditor();
+    }
+    // In video mode on the last recording.
+    void expectEditingTheVideo(const PhotoEditorViewController& editor) const
+    {
+        EXPECT_FALSE(editor.checkVideoOrIamge);
+        EXPECT_EQ(editor.videoURL, camera->captureVideoURL);
+        EXPECT_FALSE(editor.photo);
+    }
     static double shownAlpha(const UIView& view) { return view.layer()->presentationLayer()->opacity(); }
     static CGAffineTransform shownTransform(const UIView& view) { return view.layer()->presentationLayer()->affineTransform(); }
 };
@@ -75,9 +133,7 @@ TEST_F(CaptureResults, PhotoWithTheSwitchOffIsSavedAndShownInTheThumbnail)
     EXPECT_EQ(shownTransform(thumbnail), CGAffineTransformIdentity);
 
     // The thumbnail takes taps now and opens the editor on the photo.
-    tap(thumbnail);
-    settle();
-    auto editor = presentedEditor();
+    auto editor = openThumbnail();
     ASSERT_TRUE(editor);
     EXPECT_TRUE(editor->checkVideoOrIamge);
     EXPECT_EQ(editor->photo, camera->captureImage);
@@ -103,19 +159,8 @@ TEST_F(CaptureResults, AFailedSaveAlwaysShowsARedToast)
     presentRunningCamera();
     Faults::set(Fault::diskFull, true);
     tap(*camera->captureButton);
-    auto failedLine = [&] {
-        for (const auto& line : log.lines())
-            if (line.starts_with("Failed to save photo to library: ") && line.find("No space left on device") != std::string::npos)
-                return true;
-        return false;
-    };
-    ASSERT_TRUE(Dispatch::runUntil(failedLine));
-    ASSERT_TRUE(Dispatch::runUntil([&] { return !toasts().empty(); }));
-    EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, std::string>> { { "Failed", "Save photo to library" } }));
-    auto indicator = cast<HUDIndicatorView>(window->subviews().back());
-    ASSERT_TRUE(indicator);
-    EXPECT_EQ(symbolOf(*cast<UIImageView>(indicator->iconView)), "photo.fill");
-    EXPECT_TRUE(sameColour(indicator->iconView->tintColor(), UIColor::systemRedColor()));
+    ASSERT_TRUE(Dispatch::runUntil([&] { return printedLineStartingWith("Failed to save photo to library: ", "No space left on device"); }));
+    expectFailureToast("Save photo to library", "photo.fill");
     EXPECT_EQ(libraryCount(PHAssetMediaType::Image), 0u);
 }
 
@@ -124,18 +169,9 @@ TEST_F(CaptureResults, AFailedVideoSaveShowsARedToastAndSaysWhatFailed)
     storeEditorSwitch(false);
     PrivacyStore::setStatus("photos", PrivacyStore::Status::denied);
     presentRunningCamera();
-    UITouchSynthesis::TouchSession finger;
-    auto down = finger.down(centreInWindow(*camera->captureButton));
-    advance(0.35);
-    ASSERT_TRUE(Dispatch::runUntil([&] { return camera->isVideoRecording.load(); }));
-    advance(1);
-    finger.up(down);
+    holdToRecord(1);
     ASSERT_TRUE(waitForLine("Failed to save video to library: The user has denied this app access to the photo library."));
-    ASSERT_TRUE(Dispatch::runUntil([&] { return !toasts().empty(); }));
-    EXPECT_EQ(toasts(), (std::vector<std::pair<std::string, std::string>> { { "Failed", "Save video to library" } }));
-    auto indicator = cast<HUDIndicatorView>(window->subviews().back());
-    ASSERT_TRUE(indicator);
-    EXPECT_EQ(symbolOf(*cast<UIImageView>(indicator->iconView)), "video.fill");
+    expectFailureToast("Save video to library", "video.fill");
     EXPECT_FALSE(log.contains("Succesfully saved video to library"));
 }
 
@@ -178,17 +214,9 @@ TEST_F(CaptureResults, WithTheSwitchOnTheEditorOpensAtOnceAndNothingIsSaved)
 TEST_F(CaptureResults, WithTheSwitchOnAVideoOpensTheEditorInVideoMode)
 {
     presentRunningCamera();
-    UITouchSynthesis::TouchSession finger;
-    auto down = finger.down(centreInWindow(*camera->captureButton));
-    advance(0.35);
-    ASSERT_TRUE(Dispatch::runUntil([&] { return camera->isVideoRecording.load(); }));
-    advance(1);
-    finger.up(down);
+    holdToRecord(1);
     ASSERT_TRUE(Dispatch::runUntil([&] { return presentedEditor() != nullptr; }));
-    auto editor = presentedEditor();
-    EXPECT_FALSE(editor->checkVideoOrIamge);
-    EXPECT_EQ(editor->videoURL, camera->captureVideoURL);
-    EXPECT_FALSE(editor->photo);
+    expectEditingTheVideo(*presentedEditor());
     advance(1);
     EXPECT_EQ(libraryCount(PHAssetMediaType::Video), 0u);
     EXPECT_FALSE(log.contains("Succesfully saved video to library"));
@@ -201,13 +229,9 @@ TEST_F(CaptureResults, AfterAPhotoAndThenAVideoTheThumbnailOpensTheVideo)
     takePhoto();
     recordVideo(1);
     advance(0.4); // the thumbnail's pop is over
-    tap(*camera->previewImage);
-    settle();
-    auto editor = presentedEditor();
+    auto editor = openThumbnail();
     ASSERT_TRUE(editor);
-    EXPECT_FALSE(editor->checkVideoOrIamge);
-    EXPECT_EQ(editor->videoURL, camera->captureVideoURL);
-    EXPECT_FALSE(editor->photo);
+    expectEditingTheVideo(*editor);
 }
 
 TEST_F(CaptureResults, VideoWithTheSwitchOffIsSavedAndItsFirstFrameShown)
@@ -231,24 +255,17 @@ TEST_F(CaptureResults, VideoWithTheSwitchOffIsSavedAndItsFirstFrameShown)
 
 TEST_F(CaptureResults, RecordingsLeaveTheTemporaryFolderOnceTheLibraryHoldsThemAndNothingCanOpenThem)
 {
-    auto movies = [] {
-        std::vector<std::string> found;
-        for (const auto& name : NSFileManager::defaultManager()->contentsOfDirectoryAtPath(NSTemporaryDirectory(), nullptr).value_or(std::vector<std::string> {}))
-            if (name.ends_with(".mov"))
-                found.push_back(name);
-        return found;
-    };
     storeEditorSwitch(false);
     presentRunningCamera();
     recordVideo(1);
     advance(0.1);
-    ASSERT_EQ(movies().size(), 1u) << "the last capture stays for the thumbnail";
-    const std::string first = movies()[0];
+    ASSERT_EQ(temporaryMovies().size(), 1u) << "the last capture stays for the thumbnail";
+    const std::string first = temporaryMovies()[0];
     recordVideo(1);
-    ASSERT_TRUE(Dispatch::runUntil([&] { return movies().size() == 1 && movies()[0] != first; }))
+    ASSERT_TRUE(Dispatch::runUntil([&] { return temporaryMovies().size() == 1 && temporaryMovies()[0] != first; }))
         << "the first recording, in the library and replaced on screen, is removed";
     camera->dismissVC();
-    EXPECT_TRUE(Dispatch::runUntil([&] { return movies().empty(); })) << "closing the screen removes the last one";
+    EXPECT_TRUE(Dispatch::runUntil([&] { return temporaryMovies().empty(); })) << "closing the screen removes the last one";
     EXPECT_EQ(libraryCount(PHAssetMediaType::Video), 2u);
 }
 
@@ -256,23 +273,11 @@ TEST_F(CaptureResults, AFailedRecordingLeavesNoFile)
 {
     storeEditorSwitch(false);
     presentRunningCamera();
-    UITouchSynthesis::TouchSession finger;
-    auto down = finger.down(centreInWindow(*camera->captureButton));
-    advance(0.35);
-    ASSERT_TRUE(Dispatch::runUntil([&] { return camera->isVideoRecording.load(); }));
+    // The disk fills up while the movie is being written.
+    holdToRecord(1, [] { Faults::set(Fault::diskFull, true); });
+    ASSERT_TRUE(Dispatch::runUntil([&] { return printedLineStartingWith("[Shutter]: Movie file finishing error: "); }));
     advance(0.5);
-    Faults::set(Fault::diskFull, true); // the disk fills up while the movie is being written
-    advance(0.5);
-    finger.up(down);
-    ASSERT_TRUE(Dispatch::runUntil([&] {
-        for (const auto& line : log.lines())
-            if (line.starts_with("[Shutter]: Movie file finishing error: "))
-                return true;
-        return false;
-    }));
-    advance(0.5);
-    for (const auto& name : NSFileManager::defaultManager()->contentsOfDirectoryAtPath(NSTemporaryDirectory(), nullptr).value_or(std::vector<std::string> {}))
-        EXPECT_FALSE(name.ends_with(".mov")) << name << " was left in the temporary folder";
+    EXPECT_THAT(temporaryMovies(), testing::IsEmpty()) << "left in the temporary folder";
     EXPECT_EQ(libraryCount(PHAssetMediaType::Video), 0u);
 }
 
@@ -300,10 +305,9 @@ TEST_F(CaptureResults, VideoWithoutAReadableFrameKeepsTheOldThumbnailAndLogsTheF
     takePhoto();
     auto photo = camera->previewImage->image();
 
-    std::string path = NSTemporaryDirectory() + "/broken.mov";
-    writeHost(path, "not a movie");
+    auto broken = brokenMovie();
     log.clear();
-    camera->shutterDidFinishProcessVideoAt(camera.get(), NSURL::fileURLWithPath(path));
+    camera->shutterDidFinishProcessVideoAt(camera.get(), broken);
     EXPECT_EQ(camera->previewImage->image(), photo);
     EXPECT_EQ(camera->didCapturePhoto, std::optional<bool>(false));
     ASSERT_FALSE(log.lines().empty());
@@ -320,9 +324,7 @@ TEST_F(CaptureResults, VideoWithoutAReadableFrameKeepsTheOldThumbnailAndLogsTheF
 TEST_F(CaptureResults, WithTheSwitchOnAVideoWithoutAFrameStillOpensTheEditor)
 {
     presentRunningCamera();
-    std::string path = NSTemporaryDirectory() + "/broken.mov";
-    writeHost(path, "not a movie");
-    auto url = NSURL::fileURLWithPath(path);
+    auto url = brokenMovie();
     camera->shutterDidFinishProcessVideoAt(camera.get(), url);
     settle();
     auto editor = presentedEditor();
