@@ -9,8 +9,6 @@
 #include <Tavik/editor/PhotoEditorViewController.h>
 #include <Tavik/indicator/HUDIndicatorView.h>
 
-#include <AVFoundation/media/MovieWriter.h>
-#include <AVFoundation/media/SyntheticMicrophone.h>
 #include <Dispatch/Testing.h>
 #include <Foundation/DeviceLog.h>
 #include <Foundation/NSFileManager.h>
@@ -77,30 +75,12 @@ struct EditorFixture : KeyWindowDevice<> {
     Ref<NSURL> writeMovie(const MovieShape& shape, const std::string& name = "clip.mov") const
     {
         std::string devicePath = "/var/mobile/tmp/" + name;
-        std::filesystem::create_directories(std::filesystem::path(host(devicePath)).parent_path());
-        MovieWriterSettings settings;
-        settings.width = shape.width;
-        settings.height = shape.height;
-        settings.frameRate = shape.frameRate;
-        settings.hasAudio = shape.audio;
-        settings.orientation.rotationDegrees = shape.rotation;
-        settings.container = ContainerFormat::QuickTime;
-        auto writer = MovieWriter::open(host(devicePath), settings);
-        EXPECT_TRUE(writer.ok());
-        if (!writer.ok())
-            return nullptr;
-        SyntheticMicrophone tone;
         auto frame = solidImage(shape.width, shape.height, shape.colour);
-        int frames = static_cast<int>(shape.seconds * shape.frameRate + 0.5);
-        for (int i = 0; i < frames; ++i) {
-            double at = i / shape.frameRate;
-            EXPECT_TRUE(writer.value()->appendVideoFrame(*frame, at).ok());
-            if (shape.audio) {
-                auto samples = tone.samples(at, 1 / shape.frameRate);
-                EXPECT_TRUE(writer.value()->appendAudio(samples.data(), samples.size(), at).ok());
-            }
-        }
-        EXPECT_TRUE(writer.value()->finish().ok());
+        avtest::writeMovie(host(devicePath), { .width = shape.width, .height = shape.height,
+            .frames = static_cast<int>(shape.seconds * shape.frameRate + 0.5), .frameRate = shape.frameRate,
+            .rotation = shape.rotation, .audio = shape.audio, .picture = [frame](int) { return frame; } });
+        if (testing::Test::HasFatalFailure())
+            return nullptr;
         return NSURL::fileURLWithPath(devicePath);
     }
 

@@ -16,6 +16,7 @@
 #include <Foundation/PrivacyStore.h>
 #include <UIKit/UIDeviceProfile.h>
 
+#include <support/Outcome.h>
 #include <support/TemporaryFolder.h>
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -70,32 +72,7 @@ private:
     std::unique_ptr<TemporaryFolder> m_root;
 };
 
-// A value set once on some thread, read on the main thread after waiting for it.
-template<class T>
-class Outcome {
-public:
-    void set(T value)
-    {
-        std::lock_guard guard(m_lock);
-        m_value = std::move(value);
-        m_onMainThread = MainLoop::isMainThread();
-        ++m_count;
-    }
-    bool wait(double seconds = 20) { return Dispatch::runUntil([this] { return m_count.load() > 0; }, seconds); }
-    T value()
-    {
-        std::lock_guard guard(m_lock);
-        return *m_value;
-    }
-    int count() const { return m_count.load(); }
-    bool ranOnMainThread() const { return m_onMainThread.load(); }
-
-private:
-    std::mutex m_lock;
-    std::optional<T> m_value;
-    std::atomic<bool> m_onMainThread { false };
-    std::atomic<int> m_count { 0 };
-};
+using ::Outcome;
 
 using Colour = std::array<int, 3>;
 
@@ -137,9 +114,11 @@ struct MovieShape {
     double frameRate = 10;
     int rotation = 0;
     bool audio = true;
+    // The picture of frame i; solid frameColour(i) when unset.
+    std::function<CGImageRef(int)> picture;
 };
 
-// A movie of solid frames (frameColour(i)) at `path` (host), with a tone when `audio`.
+// A QuickTime movie of `shape` at `path` (host), with a tone when `audio`.
 inline void writeMovie(const std::filesystem::path& path, const MovieShape& shape = {})
 {
     std::filesystem::create_directories(path.parent_path());
@@ -155,7 +134,8 @@ inline void writeMovie(const std::filesystem::path& path, const MovieShape& shap
     SyntheticMicrophone tone;
     for (int i = 0; i < shape.frames; ++i) {
         const double at = i / shape.frameRate;
-        ASSERT_TRUE(writer.value()->appendVideoFrame(*solidImage(shape.width, shape.height, frameColour(i)), at).ok());
+        auto frame = shape.picture ? shape.picture(i) : solidImage(shape.width, shape.height, frameColour(i));
+        ASSERT_TRUE(writer.value()->appendVideoFrame(*frame, at).ok());
         if (shape.audio) {
             auto samples = tone.samples(at, 1 / shape.frameRate);
             ASSERT_TRUE(writer.value()->appendAudio(samples.data(), samples.size(), at).ok());

@@ -5,18 +5,16 @@
 
 #include <Foundation/PrivacyStore.h>
 
-#include <Dispatch/MainLoop.h>
 #include <Dispatch/Testing.h>
 #include <Foundation/Device.h>
 #include <Foundation/Faults.h>
 #include <Foundation/NSURL.h>
 
+#include <support/Outcome.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
-#include <optional>
 
 namespace fixtures {
 
@@ -70,31 +68,6 @@ private:
     std::unique_ptr<TemporaryFolder> m_root;
 };
 
-// What a completion handler saw, filled on whichever thread it ran.
-template<class T>
-class Outcome {
-public:
-    void set(T value)
-    {
-        std::lock_guard guard(m_lock);
-        m_value = std::move(value);
-        m_onMainThread = MainLoop::isMainThread();
-        m_done = true;
-    }
-    // Waits (running the main loop) until it was set; false when that never happens.
-    bool wait() { return Dispatch::runUntil([this] { return m_done.load(); }); }
-    T value()
-    {
-        std::lock_guard guard(m_lock);
-        return *m_value;
-    }
-    bool ranOnMainThread() const { return m_onMainThread; }
-
-private:
-    std::mutex m_lock;
-    std::optional<T> m_value;
-    std::atomic<bool> m_onMainThread { false };
-    std::atomic<bool> m_done { false };
-};
+using ::Outcome;
 
 } // namespace fixtures
