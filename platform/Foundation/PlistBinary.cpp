@@ -1,6 +1,7 @@
 // The binary property-list format ("bplist00"): a reader that checks every offset, count and
 // reference against the input before using it, and a writer.
 #include "PlistCodec.h"
+#include "Unicode.h"
 
 #include <cstring>
 #include <limits>
@@ -19,25 +20,6 @@ std::uint64_t bigEndian(const std::uint8_t* p, size_t size)
     for (size_t i = 0; i < size; ++i)
         v = (v << 8) | p[i];
     return v;
-}
-
-void appendUTF8(std::string& out, std::uint32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xc0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xe0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    }
 }
 
 class BinaryReader {
@@ -183,10 +165,10 @@ private:
             text.reserve(n);
             for (std::uint64_t i = 0; i < n; ++i) {
                 std::uint32_t c = (p[2 * i] << 8) | p[2 * i + 1];
-                if (c >= 0xd800 && c < 0xdc00 && i + 1 < n) {
+                if (isHighSurrogate(c) && i + 1 < n) {
                     std::uint32_t next = (p[2 * i + 2] << 8) | p[2 * i + 3];
-                    if (next >= 0xdc00 && next < 0xe000) {
-                        c = 0x10000 + ((c - 0xd800) << 10) + (next - 0xdc00);
+                    if (isLowSurrogate(next)) {
+                        c = fromSurrogates(c, next);
                         ++i;
                     }
                 }

@@ -1,33 +1,18 @@
 #include <Foundation/NSPropertyListSerialization.h>
 #include <Foundation/StringsFile.h>
 
+#include "Unicode.h"
+
 #include <cctype>
 #include <cstdint>
 #include <string_view>
 
 namespace {
 
-void appendUTF8(std::string& out, std::uint32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-bool isSurrogateHigh(std::uint32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool isSurrogateLow(std::uint32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+using Foundation::detail::appendUTF8;
+using Foundation::detail::fromSurrogates;
+using Foundation::detail::isHighSurrogate;
+using Foundation::detail::isLowSurrogate;
 
 // UTF-16 (with its byte-order mark) to UTF-8; nothing for an odd length. Unpaired surrogates
 // become U+FFFD.
@@ -41,11 +26,11 @@ std::optional<std::string> fromUTF16(const PlistData& bytes, bool bigEndian)
     };
     for (size_t i = 2; i < bytes.size(); i += 2) {
         std::uint32_t u = unit(i);
-        if (isSurrogateHigh(u) && i + 2 < bytes.size() && isSurrogateLow(unit(i + 2))) {
-            appendUTF8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00));
+        if (isHighSurrogate(u) && i + 2 < bytes.size() && isLowSurrogate(unit(i + 2))) {
+            appendUTF8(out, fromSurrogates(u, unit(i + 2)));
             i += 2;
         } else {
-            appendUTF8(out, isSurrogateHigh(u) || isSurrogateLow(u) ? 0xFFFD : u);
+            appendUTF8(out, isHighSurrogate(u) || isLowSurrogate(u) ? 0xFFFD : u);
         }
     }
     return out;
@@ -187,13 +172,13 @@ private:
                 if (!u)
                     return std::nullopt;
                 std::uint32_t cp = *u;
-                if (isSurrogateHigh(cp) && m_text.substr(m_pos, 2) == "\\U") {
+                if (isHighSurrogate(cp) && m_text.substr(m_pos, 2) == "\\U") {
                     m_pos += 2;
                     auto low = hex4();
                     if (!low)
                         return std::nullopt;
-                    cp = isSurrogateLow(*low) ? 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00) : 0xFFFD;
-                } else if (isSurrogateHigh(cp) || isSurrogateLow(cp)) {
+                    cp = isLowSurrogate(*low) ? fromSurrogates(cp, *low) : 0xFFFD;
+                } else if (isHighSurrogate(cp) || isLowSurrogate(cp)) {
                     cp = 0xFFFD;
                 }
                 appendUTF8(out, cp);

@@ -113,4 +113,17 @@ TEST(StringsFileTests, SyntaxErrorsGiveNoTable)
     EXPECT_EQ(parse(utf16), (StringsTable { { "k", "v" } }));
 }
 
+// Surrogate pairs, written as \U escapes or as UTF-16 units, become one four-byte character; a
+// surrogate without its partner becomes U+FFFD.
+TEST(StringsFileTests, SurrogatesPairUpOrAreReplaced)
+{
+    auto parse = [](const std::string& text) { return parseStringsFile(PlistData(text.begin(), text.end())); };
+    const std::string grin = "\xF0\x9F\x98\x80", replacement = "\xEF\xBF\xBD";
+    EXPECT_EQ(parse(R"("pair" = "\UD83D\UDE00"; "low" = "\UDE00"; "high" = "\UD83Dx";)"),
+        (StringsTable { { "pair", grin }, { "low", replacement }, { "high", replacement + "x" } }));
+    // UTF-16 big-endian: "k"="<pair><lone high>";
+    const std::string utf16 { "\xFE\xFF\0\"\0k\0\"\0=\0\"\xD8\x3D\xDE\x00\xD8\x3D\0\"\0;", 22 };
+    EXPECT_EQ(parse(utf16), (StringsTable { { "k", grin + replacement } }));
+}
+
 } // namespace

@@ -50,6 +50,24 @@ TEST(PropertyListTests, EveryTypeRoundTripsThroughXMLAndBinary)
     }
 }
 
+// Two-, three- and four-byte UTF-8: binary lists keep such text as UTF-16 (the emoji as a
+// surrogate pair), XML as it is or as character references.
+TEST(PropertyListTests, TextBeyondASCIISurvivesBothFormats)
+{
+    const std::string text = "\xC3\xA9 \xE2\x9C\x93 \xF0\x9F\x98\x80"; // é ✓ 😀
+    for (auto format : { NSPropertyListXMLFormat_v1_0, NSPropertyListBinaryFormat_v1_0 }) {
+        SCOPED_TRACE(format);
+        auto data = NSPropertyListSerialization::dataWithPropertyList(PlistArray { text }, format, nullptr);
+        ASSERT_TRUE(data);
+        auto back = NSPropertyListSerialization::propertyListWithData(data, nullptr, nullptr);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, PlistValue(PlistArray { text }));
+    }
+    auto references = parse("<plist version=\"1.0\"><string>&#xE9;&#x2713;&#128512;&#65;</string></plist>");
+    ASSERT_TRUE(references);
+    EXPECT_EQ(*references, PlistValue(std::string("\xC3\xA9\xE2\x9C\x93\xF0\x9F\x98\x80" "A")));
+}
+
 TEST(PropertyListTests, XMLIsWhatIsWritten)
 {
     auto data = NSPropertyListSerialization::dataWithPropertyList(PlistDictionary { { "toggleEditor", false } }, NSPropertyListXMLFormat_v1_0, nullptr);
