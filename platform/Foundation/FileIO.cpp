@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <dirent.h>
+#include <limits>
 #include <string>
 #include <sys/file.h>
 #include <vector>
@@ -21,29 +22,13 @@ int readWholeFile(const std::string& hostPath, PlistData& out)
     if (fd < 0)
         return errno;
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd);
-        return err;
-    }
-    out.clear();
-    out.reserve(static_cast<size_t>(st.st_size));
-    std::uint8_t buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            int err = errno;
-            ::close(fd);
-            return err;
-        }
-        if (n == 0)
-            break;
-        out.insert(out.end(), buffer, buffer + n);
+    int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (!err) {
+        out.reserve(static_cast<size_t>(st.st_size));
+        err = readAll(fd, out, std::numeric_limits<std::uint64_t>::max());
     }
     ::close(fd);
-    return 0;
+    return err;
 }
 
 int readAll(int fd, PlistData& out, std::uint64_t maxBytes)

@@ -115,6 +115,29 @@ bool fail(Ref<NSError>* error, int err, std::string_view path, bool writing)
     return false;
 }
 
+// What a copy and a move check before they touch anything: the source is there, nothing is at
+// the destination yet, and the disk has room.
+bool canTransfer(const std::string& from, const std::string& to, std::string_view source, std::string_view destination, Ref<NSError>* error)
+{
+    if (!exists(from))
+        return fail(error, ENOENT, source, false);
+    if (exists(to))
+        return fail(error, EEXIST, destination, true);
+    if (Faults::isOn(Fault::diskFull))
+        return fail(error, ENOSPC, destination, true);
+    return true;
+}
+
+// A copy that fails part-way leaves nothing at the destination.
+bool copyWhole(const std::string& from, const std::string& to, bool followTopLink, std::string_view destination, Ref<NSError>* error)
+{
+    if (int err = copyTree(from, to, followTopLink)) {
+        removeTree(to);
+        return fail(error, err, destination, true);
+    }
+    return true;
+}
+
 } // namespace
 
 Ref<NSFileManager> NSFileManager::defaultManager()
@@ -238,19 +261,9 @@ bool NSFileManager::copyItemAtPath(std::string_view source, std::string_view des
     if (!from)
         return false;
     auto to = mapPathKeepingLast(destination, error, true);
-    if (!to)
+    if (!to || !canTransfer(*from, *to, source, destination, error))
         return false;
-    if (!exists(*from))
-        return fail(error, ENOENT, source, false);
-    if (exists(*to))
-        return fail(error, EEXIST, destination, true);
-    if (Faults::isOn(Fault::diskFull))
-        return fail(error, ENOSPC, destination, true);
-    if (int err = copyTree(*from, *to, true)) {
-        removeTree(*to);
-        return fail(error, err, destination, true);
-    }
-    return true;
+    return copyWhole(*from, *to, true, destination, error);
 }
 
 bool NSFileManager::copyItemAtURL(const Ref<NSURL>& source, const Ref<NSURL>& destination, Ref<NSError>* error) const
@@ -269,22 +282,15 @@ bool NSFileManager::moveItemAtPath(std::string_view source, std::string_view des
     if (!from)
         return false;
     auto to = mapPathKeepingLast(destination, error, true);
-    if (!to)
+    if (!to || !canTransfer(*from, *to, source, destination, error))
         return false;
-    if (!exists(*from))
-        return fail(error, ENOENT, source, false);
-    if (exists(*to))
-        return fail(error, EEXIST, destination, true);
-    if (Faults::isOn(Fault::diskFull))
-        return fail(error, ENOSPC, destination, true);
     if (::rename(from->c_str(), to->c_str()) == 0)
         return true;
     if (errno != EXDEV)
         return fail(error, errno, destination, true);
-    if (int err = copyTree(*from, *to, false)) {
-        removeTree(*to);
-        return fail(error, err, destination, true);
-    }
+    // Across file systems: a copy, then the original goes.
+    if (!copyWhole(*from, *to, false, destination, error))
+        return false;
     removeTree(*from);
     return true;
 }

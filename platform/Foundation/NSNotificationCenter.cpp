@@ -23,6 +23,18 @@ struct Registration {
     Weak<NSObject> object;
     bool objectWasOwned = false;
 
+    // What the registration listens to: a name (empty for any) from one sender (null for any).
+    // A sender that is owned is held weakly: once it is gone, nothing matches any more.
+    void listenTo(std::string_view filterName, id sender)
+    {
+        name = std::string(filterName);
+        objectIdentity = sender;
+        if (sender) {
+            object = sender->weak_from_this();
+            objectWasOwned = !object.expired();
+        }
+    }
+
     bool matches(std::string_view postedName, const NSObject* poster) const
     {
         if (!name.empty() && name != postedName)
@@ -121,12 +133,7 @@ void NSNotificationCenter::addObserver(id observer, SEL selector, std::string_vi
     entry->observer = weak;
     entry->selector = selector;
     entry->selectorTakesNotification = NSStringFromSelector(selector).find(':') != std::string::npos;
-    entry->name = std::string(name);
-    entry->objectIdentity = object;
-    if (object) {
-        entry->object = object->weak_from_this();
-        entry->objectWasOwned = !entry->object.expired();
-    }
+    entry->listenTo(name, object);
     m_registry->add(std::move(entry));
 }
 
@@ -146,12 +153,7 @@ Ref<NSObject> NSNotificationCenter::addObserverForName(std::string_view name, id
     entry->observerIdentity = token.get();
     entry->block = std::move(block);
     entry->queue = std::move(queue);
-    entry->name = std::string(name);
-    entry->objectIdentity = object;
-    if (object) {
-        entry->object = object->weak_from_this();
-        entry->objectWasOwned = !entry->object.expired();
-    }
+    entry->listenTo(name, object);
     m_registry->add(std::move(entry));
     return token;
 }

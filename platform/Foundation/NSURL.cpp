@@ -1,10 +1,14 @@
 #include <Foundation/NSURL.h>
 #include <Foundation/NSPathUtilities.h>
 
+#include "TextCoding.h"
+
 #include <cctype>
 #include <functional>
 
 namespace {
+
+using Foundation::detail::hexDigitValue;
 
 bool isUnreservedPathChar(unsigned char c)
 {
@@ -14,17 +18,6 @@ bool isUnreservedPathChar(unsigned char c)
 bool isForbiddenInURL(unsigned char c)
 {
     return c <= 0x20 || c >= 0x7f || std::string_view("\"<>\\^`{|}").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // A path with exactly one trailing slash when it names a folder.
@@ -58,8 +51,8 @@ std::string percentDecode(std::string_view encoded)
     std::string out;
     for (size_t i = 0; i < encoded.size(); ++i) {
         if (encoded[i] == '%' && i + 2 < encoded.size()) {
-            int hi = hexValue(encoded[i + 1]);
-            int lo = hexValue(encoded[i + 2]);
+            int hi = hexDigitValue(encoded[i + 1]);
+            int lo = hexDigitValue(encoded[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out += static_cast<char>(hi * 16 + lo);
                 i += 2;

@@ -1,8 +1,12 @@
 #include <Foundation/NSUUID.h>
 
+#include "TextCoding.h"
+
 #include <random>
 
 namespace {
+
+using Foundation::detail::hexDigitValue;
 
 std::mt19937_64& generator()
 {
@@ -13,17 +17,6 @@ std::mt19937_64& generator()
         return std::mt19937_64(seed);
     }() };
     return engine;
-}
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool isHyphenPosition(size_t i)
@@ -57,7 +50,7 @@ Ref<NSUUID> NSUUID::UUIDWithString(std::string_view text)
                 return nullptr;
             continue;
         }
-        int v = hexValue(text[i]);
+        int v = hexDigitValue(text[i]);
         if (v < 0)
             return nullptr;
         bytes[nibble / 2] = static_cast<std::uint8_t>(bytes[nibble / 2] | (nibble % 2 ? v : v << 4));

@@ -1,7 +1,7 @@
 // The binary property-list format ("bplist00"): a reader that checks every offset, count and
 // reference against the input before using it, and a writer.
 #include "PlistCodec.h"
-#include "Unicode.h"
+#include "TextCoding.h"
 
 #include <cstring>
 #include <limits>

@@ -86,12 +86,8 @@ std::int32_t PlistValue::intValue() const
 
 double PlistValue::doubleValue() const
 {
-    if (auto* v = std::get_if<double>(&m_value))
-        return *v;
-    if (auto* v = std::get_if<std::int64_t>(&m_value))
-        return static_cast<double>(*v);
-    if (auto* v = std::get_if<std::uint64_t>(&m_value))
-        return static_cast<double>(*v);
+    if (auto real = asReal())
+        return *real;
     if (auto* v = std::get_if<bool>(&m_value))
         return *v ? 1.0 : 0.0;
     return 0.0;

@@ -1,7 +1,7 @@
 // The XML property-list format: a reader with its open containers on a heap stack (no
 // recursion on input), and a writer in the device's layout.
 #include "PlistCodec.h"
-#include "Unicode.h"
+#include "TextCoding.h"
 
 #include <charconv>
 #include <cmath>

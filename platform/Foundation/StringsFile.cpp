@@ -1,7 +1,7 @@
 #include <Foundation/NSPropertyListSerialization.h>
 #include <Foundation/StringsFile.h>
 
-#include "Unicode.h"
+#include "TextCoding.h"
 
 #include <cctype>
 #include <cstdint>

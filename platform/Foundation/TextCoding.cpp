@@ -1,4 +1,4 @@
-#include "Unicode.h"
+#include "TextCoding.h"
 
 namespace Foundation::detail {
 
@@ -19,6 +19,17 @@ void appendUTF8(std::string& out, std::uint32_t c)
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
         out += static_cast<char>(0x80 | (c & 0x3f));
     }
+}
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
 }
 
 } // namespace Foundation::detail
