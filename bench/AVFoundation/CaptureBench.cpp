@@ -2,6 +2,9 @@
 // the capture controller does it (captureStillImageAsynchronously..., then the JPEG decoded into
 // an image), against libjpeg-turbo's own encode and decode of that very frame. The budget is
 // 1.2 x the codec's time; both are measured in the same run and the ratio is reported.
+#include <Support/BenchMain.h>
+#include <Support/SharedFixture.h>
+
 #include <AVFoundation/AVCaptureInput.h>
 #include <AVFoundation/AVCaptureSession.h>
 #include <AVFoundation/AVCaptureStillImageOutput.h>
@@ -32,10 +35,7 @@ struct Rig {
 Rig& rig()
 {
     static Rig r = [] {
-        const auto root = std::filesystem::temp_directory_path() / "tavik-capture-bench";
-        std::filesystem::create_directories(root);
-        (void)Device::setRoot(root.string());
-        (void)PrivacyStore::setStatus("camera", PrivacyStore::Status::authorized);
+        bench::useProgramDevice({ "camera" });
         Rig rig;
         rig.session = make<AVCaptureSession>();
         rig.session->setSessionPreset(AVCaptureSessionPresetPhoto);
@@ -118,4 +118,7 @@ BENCHMARK(BM_StillCapturePhotoPreset)->UseManualTime()->Unit(benchmark::kMillise
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks(argc, argv, { .manualClock = false });
+}

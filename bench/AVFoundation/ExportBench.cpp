@@ -1,7 +1,7 @@
 // Export of a 10-second 1080 x 1920 clip at 30 fps with a full-frame transparent overlay, ours
 // against the ffmpeg command line at the same codec settings, both pinned to two cores, in one
 // run. Each iteration times both; the counters report the mean seconds and ours / ffmpeg.
-#include "BenchSupport.h"
+#include <Support/MediaInputs.h>
 
 #include <AVFoundation/media/MovieExporter.h>
 
@@ -31,15 +31,10 @@ double seconds(Clock::time_point since)
 // instead of handing the still overlay to the exporter.
 void exportAgainstFFmpeg(benchmark::State& state, bool useCallback)
 {
-    const auto& in = mediabench::exportInputs();
-    if (in.movie.empty()) {
-        state.SkipWithError("could not make the input clip");
+    const mediabench::ExportInputs* inputs = mediabench::exportInputsOnTwoCores(state);
+    if (!inputs)
         return;
-    }
-    if (!mediabench::pinToTwoCores()) {
-        state.SkipWithError("cannot pin to CPUs 0 and 1");
-        return;
-    }
+    const auto& in = *inputs;
     const CGImageRef overlay = loadOverlay(in);
     const std::string ours = mediabench::scratchFolder() + "/ours.mov";
     const std::string theirs = mediabench::scratchFolder() + "/ffmpeg.mov";

@@ -1,7 +1,7 @@
 // Recording at 1920 x 1080, 30 fps, on two cores: the encoder must take a frame in under 33 ms
 // (frames_per_s above 30) to keep up with the camera. Camera frames are made beforehand, so
 // only the writer is timed. Plus the synthetic camera's own cost per frame.
-#include "BenchSupport.h"
+#include <Support/MediaInputs.h>
 
 #include <AVFoundation/media/MovieWriter.h>
 #include <AVFoundation/media/SyntheticCamera.h>

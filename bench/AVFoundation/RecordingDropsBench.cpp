@@ -2,7 +2,7 @@
 // 30 fps on the real clock, pinned to two cores: every frame the clock passes must be in the
 // movie. Reports the frames the time called for, those in the file, the dropped ones, the longest
 // gap between two frames and how far the sound's end lies from the pictures'.
-#include "BenchSupport.h"
+#include <Support/MediaInputs.h>
 
 #include <AVFoundation/AVCaptureInput.h>
 #include <AVFoundation/AVCaptureMovieFileOutput.h>

@@ -1,38 +1,21 @@
 // The local settings store's access pattern: read a small property-list dictionary from
 // Documents, set one key, write it back atomically - every call, no caching.
-#include <Foundation/Device.h>
+#include <Support/BenchMain.h>
+#include <Support/ScratchRoot.h>
+
 #include <Foundation/NSPropertyListSerialization.h>
 #include <Foundation/NSSearchPaths.h>
 #include <Foundation/PropertyListFiles.h>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-// A fresh device root for the run, removed afterwards.
-struct BenchDevice {
-    std::string root;
-    BenchDevice()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()) || !Device::setRoot(pattern))
-            std::abort();
-        root = pattern;
-    }
-    ~BenchDevice()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-};
-
 void ReadModifyWriteSettingsFile(benchmark::State& state)
 {
-    BenchDevice device;
+    bench::ScratchDevice device;
     const std::string path = NSSearchPathForDirectoriesInDomains(NSDocumentDirectory, NSUserDomainMask, true).back() + "/TavikSettings.plist";
     PlistDictionary initial;
     for (int i = 0; i < 10; ++i)
@@ -72,4 +55,7 @@ BENCHMARK(ParseAndSerialiseTenKeys)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks(argc, argv, { .manualClock = false });
+}

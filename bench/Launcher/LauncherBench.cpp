@@ -4,6 +4,7 @@
 #include <Support/BenchMain.h>
 #include <Support/OursAndPeer.h>
 #include <Support/ScratchRoot.h>
+#include <Support/SharedFixture.h>
 
 #include <Tavik/hooks/TavikEntry.h>
 
@@ -19,8 +20,6 @@
 #include <UIKit/UITabBarController.h>
 #include <UIKit/UIViewController.h>
 #include <UIKit/UIWindow.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -68,50 +67,35 @@ void EntryInAFilteredProcess(benchmark::State& state)
 }
 BENCHMARK(EntryInAFilteredProcess)->UseManualTime();
 
-// Photos with the switch on and the Albums tab shown: made once, the benchmark runs its body
-// several times to pick an iteration count.
+// Photos with the switch on and the Albums tab shown, on its own device root.
 struct AlbumsScreen {
-    std::string root;
+    bench::ScratchDevice device;
     Ref<UIWindow> window;
     Ref<PUAlbumsGadgetViewController> albums;
-};
 
-AlbumsScreen*& albumsScreenSlot()
-{
-    static AlbumsScreen* screen = nullptr;
-    return screen;
-}
+    AlbumsScreen()
+    {
+        NSProcessInfo::processInfo()->setArguments({ "/Applications/MobileSlideshow.app/MobileSlideshow" });
+        device.installApp("/Applications/MobileSlideshow.app", "com.apple.mobileslideshow");
+        QVPrefsManager::sharedInstance()->setBool(true, "toggleTavik", "com.quorvane.TavikPrefs");
+        (void)PUAlbumsGadgetViewController::classObject();
+        TavikLoad();
+
+        UIDeviceProfile::setCurrent("iphone-14");
+        window = make<UIWindow>();
+        auto tabs = make<UITabBarController>();
+        albums = make<PUAlbumsGadgetViewController>();
+        tabs->setViewControllers({ make<UIViewController>(), albums });
+        window->setRootViewController(tabs);
+        tabs->setSelectedIndex(1);
+        window->makeKeyAndVisible();
+        Dispatch::runUntilIdle();
+    }
+};
 
 AlbumsScreen& albumsScreen()
 {
-    AlbumsScreen*& screen = albumsScreenSlot();
-    if (screen)
-        return *screen;
-    screen = new AlbumsScreen;
-    std::string root = bench::makeScratchFolder();
-    screen->root = root;
-    Device::setRoot(root);
-    NSProcessInfo::processInfo()->setArguments({ "/Applications/MobileSlideshow.app/MobileSlideshow" });
-    NSFileManager::defaultManager()->createDirectoryAtPath("/Applications/MobileSlideshow.app", true, nullptr, nullptr);
-    PlistFile::write(PlistDictionary { { "CFBundleIdentifier", PlistValue("com.apple.mobileslideshow") } },
-        "/Applications/MobileSlideshow.app/Info.plist", true, nullptr);
-    NSBundle::setMainBundlePath("/Applications/MobileSlideshow.app");
-    QVPrefsManager::sharedInstance()->setBool(true, "toggleTavik", "com.quorvane.TavikPrefs");
-    (void)PUAlbumsGadgetViewController::classObject();
-    TavikLoad();
-
-    UIDeviceProfile::setCurrent("iphone-14");
-    auto window = make<UIWindow>();
-    auto tabs = make<UITabBarController>();
-    auto albums = make<PUAlbumsGadgetViewController>();
-    tabs->setViewControllers({ make<UIViewController>(), albums });
-    window->setRootViewController(tabs);
-    tabs->setSelectedIndex(1);
-    window->makeKeyAndVisible();
-    Dispatch::runUntilIdle();
-    screen->window = window;
-    screen->albums = albums;
-    return *screen;
+    return bench::sharedFixture<AlbumsScreen>();
 }
 
 void AlbumsScreenLayoutAndRender(benchmark::State& state)
@@ -134,10 +118,5 @@ BENCHMARK(AlbumsScreenLayoutAndRender)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return bench::runBenchmarks(argc, argv, {}, [] {
-        if (AlbumsScreen* screen = albumsScreenSlot()) {
-            screen->window.reset();
-            std::filesystem::remove_all(screen->root);
-        }
-    });
+    return bench::runBenchmarks(argc, argv);
 }

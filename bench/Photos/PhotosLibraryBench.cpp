@@ -8,6 +8,7 @@
 // photo's full size: a grid never decodes a photo at full size.
 #include <Support/BenchMain.h>
 #include <Support/ScratchRoot.h>
+#include <Support/SharedFixture.h>
 
 #include <LibraryGridViewController.h>
 
@@ -39,17 +40,6 @@ namespace {
 constexpr std::size_t itemCount = 1000;
 constexpr std::size_t frameBytes = 1170u * 2532 * 4;
 
-struct Library {
-    std::string root;
-    Ref<UIWindow> window;
-};
-
-Library*& librarySlot()
-{
-    static Library* library = nullptr;
-    return library;
-}
-
 // A 1080 × 1920 photo as the camera saves it (shades of grey, so the files stay small).
 std::vector<std::uint8_t> cameraPhoto()
 {
@@ -62,33 +52,39 @@ std::vector<std::uint8_t> cameraPhoto()
     return imageio::encodeJPEG(*CGImage::create(1080, 1920, std::move(rgba), CGImageAlphaInfo::NoneSkipLast)).value();
 }
 
+// The Photos app's device with a library of itemCount photos and a key window.
+struct Library {
+    bench::ScratchDevice device;
+    Ref<UIWindow> window;
+
+    Library()
+    {
+        device.installApp("/Applications/MobileSlideshow.app", "com.apple.mobileslideshow");
+        PrivacyStore::setStatus("photos", PrivacyStore::Status::authorized);
+
+        auto photo = cameraPhoto();
+        for (std::size_t added = 0; added < itemCount; added += 100) {
+            std::atomic<bool> done { false };
+            PHPhotoLibrary::sharedPhotoLibrary()->performChanges([&photo] {
+                for (int i = 0; i < 100; ++i)
+                    PHAssetChangeRequest::creationRequestForAssetFromImageData(photo);
+            }, [&done](bool, const Ref<NSError>&) { done = true; });
+            Dispatch::runUntil([&] { return done.load(); });
+        }
+        UIDeviceProfile::setCurrent("iphone-14");
+        window = make<UIWindow>();
+        window->makeKeyAndVisible();
+    }
+    ~Library()
+    {
+        window.reset();
+        Dispatch::runUntilIdle();
+    }
+};
+
 Library& library()
 {
-    Library*& library = librarySlot();
-    if (library)
-        return *library;
-    library = new Library;
-    library->root = bench::makeScratchFolder();
-    Device::setRoot(library->root);
-    NSFileManager::defaultManager()->createDirectoryAtPath("/Applications/MobileSlideshow.app", true, nullptr, nullptr);
-    PlistFile::write(PlistDictionary { { "CFBundleIdentifier", PlistValue("com.apple.mobileslideshow") } },
-        "/Applications/MobileSlideshow.app/Info.plist", true, nullptr);
-    NSBundle::setMainBundlePath("/Applications/MobileSlideshow.app");
-    PrivacyStore::setStatus("photos", PrivacyStore::Status::authorized);
-
-    auto photo = cameraPhoto();
-    for (std::size_t added = 0; added < itemCount; added += 100) {
-        std::atomic<bool> done { false };
-        PHPhotoLibrary::sharedPhotoLibrary()->performChanges([&photo] {
-            for (int i = 0; i < 100; ++i)
-                PHAssetChangeRequest::creationRequestForAssetFromImageData(photo);
-        }, [&done](bool, const Ref<NSError>&) { done = true; });
-        Dispatch::runUntil([&] { return done.load(); });
-    }
-    UIDeviceProfile::setCurrent("iphone-14");
-    library->window = make<UIWindow>();
-    library->window->makeKeyAndVisible();
-    return *library;
+    return bench::sharedFixture<Library>();
 }
 
 // Every visible cell shows its full thumbnail (not the degraded first one).
@@ -177,11 +173,5 @@ BENCHMARK(ThumbnailDecodedPixels)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return bench::runBenchmarks(argc, argv, {}, [] {
-        if (Library* lib = librarySlot()) {
-            lib->window.reset();
-            Dispatch::runUntilIdle();
-            std::filesystem::remove_all(lib->root);
-        }
-    });
+    return bench::runBenchmarks(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include <Support/BenchMain.h>
 #include <Support/OursAndPeer.h>
 #include <Support/ScratchRoot.h>
+#include <Support/SharedFixture.h>
 
 #include <Tavik/editor/PhotoEditorViewController.h>
 #include <Tavik/pickers/PickerCatalogue.h>
@@ -82,42 +83,39 @@ void ChooseEmoji(benchmark::State& state)
 }
 BENCHMARK(ChooseEmoji)->Unit(benchmark::kMillisecond);
 
+// The emoji sheet presented in a window, on a device root with the built catalogues.
 struct EmojiSheet {
-    std::string root;
+    bench::ScratchDevice device;
     Ref<UIWindow> window;
     Ref<TKEmojiViewController> picker;
-};
 
-EmojiSheet*& sheetSlot()
-{
-    static EmojiSheet* sheet = nullptr;
-    return sheet;
-}
+    EmojiSheet()
+    {
+        auto assets = std::filesystem::path(device.root() + PickerCatalogue::assetsFolder);
+        std::filesystem::create_directories(assets);
+        std::filesystem::copy(TAVIK_STAGED_ASSETS, assets, std::filesystem::copy_options::recursive);
+
+        UIDeviceProfile::setCurrent("iphone-14");
+        window = make<UIWindow>();
+        auto root = make<UIViewController>();
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+        picker = make<TKEmojiViewController>();
+        root->presentViewController(picker, false);
+        Clock::advance(0.5);
+        Dispatch::runUntilIdle();
+        window->layoutIfNeeded();
+    }
+    ~EmojiSheet()
+    {
+        picker.reset();
+        window.reset();
+    }
+};
 
 EmojiSheet& emojiSheet()
 {
-    EmojiSheet*& sheet = sheetSlot();
-    if (sheet)
-        return *sheet;
-    sheet = new EmojiSheet;
-    const std::string pattern = bench::makeScratchFolder();
-    sheet->root = pattern;
-    Device::setRoot(pattern);
-    auto assets = std::filesystem::path(pattern + PickerCatalogue::assetsFolder);
-    std::filesystem::create_directories(assets);
-    std::filesystem::copy(TAVIK_STAGED_ASSETS, assets, std::filesystem::copy_options::recursive);
-
-    UIDeviceProfile::setCurrent("iphone-14");
-    sheet->window = make<UIWindow>();
-    auto root = make<UIViewController>();
-    sheet->window->setRootViewController(root);
-    sheet->window->makeKeyAndVisible();
-    sheet->picker = make<TKEmojiViewController>();
-    root->presentViewController(sheet->picker, false);
-    Clock::advance(0.5);
-    Dispatch::runUntilIdle();
-    sheet->window->layoutIfNeeded();
-    return *sheet;
+    return bench::sharedFixture<EmojiSheet>();
 }
 
 void ScrollEmojiSheetFrame(benchmark::State& state)
@@ -183,11 +181,5 @@ BENCHMARK(TransparencyHitTestWorstCase)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return bench::runBenchmarks(argc, argv, {}, [] {
-        if (EmojiSheet* sheet = sheetSlot()) {
-            sheet->picker.reset();
-            sheet->window.reset();
-            std::filesystem::remove_all(sheet->root);
-        }
-    });
+    return bench::runBenchmarks(argc, argv);
 }

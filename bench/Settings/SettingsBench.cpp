@@ -7,6 +7,7 @@
 //   OpenTavikPageWarm   every later open: build + first frame (the library is loaded)
 #include <Support/BenchMain.h>
 #include <Support/ScratchRoot.h>
+#include <Support/SharedFixture.h>
 
 #include <Settings/SettingsBundles.h>
 #include <Settings/SettingsRootViewController.h>
@@ -29,44 +30,41 @@
 
 namespace {
 
+// The Settings list shown in a window, on a copy of the staged device image.
 struct SettingsScreen {
-    std::string root;
+    bench::ScratchDevice device { "tavik-settings-bench", TAVIK_DEVICE_IMAGE };
     Ref<UIWindow> window;
     Ref<UINavigationController> navigation;
     SettingsBundle tavik;
-};
 
-SettingsScreen*& screenSlot()
-{
-    static SettingsScreen* screen = nullptr;
-    return screen;
-}
+    SettingsScreen()
+    {
+        for (const auto& bundle : SettingsBundles::installed()) {
+            if (bundle.name == "TavikPrefs")
+                tavik = bundle;
+        }
+        if (tavik.name.empty())
+            std::abort();
+        UIDeviceProfile::setCurrent("iphone-14");
+        window = make<UIWindow>();
+        navigation = UINavigationController::withRootViewController(make<SettingsRootViewController>(SettingsBundles::installed()));
+        window->setRootViewController(navigation);
+        window->makeKeyAndVisible();
+        Dispatch::runUntilIdle();
+        // The list the user taps the row on has been on screen.
+        window->layoutIfNeeded();
+        benchmark::DoNotOptimize(UIWindowRenderImage(*window, 3));
+    }
+    ~SettingsScreen()
+    {
+        window.reset();
+        navigation.reset();
+    }
+};
 
 SettingsScreen& screen()
 {
-    SettingsScreen*& screen = screenSlot();
-    if (screen)
-        return *screen;
-    screen = new SettingsScreen;
-    screen->root = bench::makeScratchFolder("tavik-settings-bench");
-    std::filesystem::copy(TAVIK_DEVICE_IMAGE, screen->root, std::filesystem::copy_options::recursive);
-    Device::setRoot(screen->root);
-    for (const auto& bundle : SettingsBundles::installed()) {
-        if (bundle.name == "TavikPrefs")
-            screen->tavik = bundle;
-    }
-    if (screen->tavik.name.empty())
-        std::abort();
-    UIDeviceProfile::setCurrent("iphone-14");
-    screen->window = make<UIWindow>();
-    screen->navigation = UINavigationController::withRootViewController(make<SettingsRootViewController>(SettingsBundles::installed()));
-    screen->window->setRootViewController(screen->navigation);
-    screen->window->makeKeyAndVisible();
-    Dispatch::runUntilIdle();
-    // The list the user taps the row on has been on screen.
-    screen->window->layoutIfNeeded();
-    benchmark::DoNotOptimize(UIWindowRenderImage(*screen->window, 3));
-    return *screen;
+    return bench::sharedFixture<SettingsScreen>();
 }
 
 // The page pushed without the slide, laid out and drawn once.
@@ -112,11 +110,5 @@ BENCHMARK(OpenTavikPageWarm)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    return bench::runBenchmarks(argc, argv, { .manualClock = true, .quiet = true }, [] {
-        if (SettingsScreen* s = screenSlot()) {
-            s->window.reset();
-            s->navigation.reset();
-            std::filesystem::remove_all(s->root);
-        }
-    });
+    return bench::runBenchmarks(argc, argv, { .manualClock = true, .quiet = true });
 }

@@ -1,4 +1,5 @@
 #include "BenchMain.h"
+#include "SharedFixture.h"
 
 #include <Dispatch/Clock.h>
 #include <Dispatch/MainLoop.h>
@@ -20,6 +21,7 @@ int runBenchmarks(int argc, char** argv, MainOptions options, const std::functio
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    releaseFixtures();
     if (afterwards)
         afterwards();
     return 0;

@@ -1,6 +1,6 @@
 #pragma once
 // The main of every benchmark program: the main loop made, the chosen benchmarks run, then the
-// program's own clean-up (windows released, scratch roots removed).
+// shared fixtures released (SharedFixture.h) and the program's own clean-up, if any.
 #include <functional>
 
 namespace bench {

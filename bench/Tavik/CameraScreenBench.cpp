@@ -9,6 +9,7 @@
 #include <Support/BenchMain.h>
 #include <Support/OursAndPeer.h>
 #include <Support/ScratchRoot.h>
+#include <Support/SharedFixture.h>
 
 #include <Tavik/camera/TavikCameraViewController.h>
 
@@ -23,24 +24,35 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <memory>
 
 namespace {
 
-// The camera screen presented full screen over a plain root, its session running.
+// The camera screen presented full screen over a plain root, its session running, on its own
+// device root.
 struct CameraScreen {
-    Ref<UIWindow> window = make<UIWindow>();
+    bench::ScratchDevice device { "tavik-camera-bench" };
+    Ref<UIWindow> window;
     Ref<UIViewController> root = make<UIViewController>();
-    Ref<TavikCameraViewController> camera = make<TavikCameraViewController>();
+    Ref<TavikCameraViewController> camera;
 
     CameraScreen()
     {
+        UIDeviceProfile::setCurrent("iphone-14");
+        PrivacyStore::setStatus("camera", PrivacyStore::Status::authorized);
+        PrivacyStore::setStatus("microphone", PrivacyStore::Status::authorized);
+        window = make<UIWindow>();
+        camera = make<TavikCameraViewController>();
         window->setRootViewController(root);
         window->makeKeyAndVisible();
         camera->setModalPresentationStyle(UIModalPresentationStyle::fullScreen);
         root->presentViewController(camera, false);
         Dispatch::runUntil([&] { return camera->captureButton->buttonEnabled; }, 30);
+    }
+    ~CameraScreen()
+    {
+        camera.reset();
+        root.reset();
+        window.reset();
     }
 
     // Waits for the preview's next camera picture (the session delivers them on the clock).
@@ -54,31 +66,9 @@ struct CameraScreen {
     }
 };
 
-std::string& deviceRoot()
-{
-    static std::string root;
-    return root;
-}
-
-std::unique_ptr<CameraScreen>& screenSlot()
-{
-    static std::unique_ptr<CameraScreen> screen;
-    return screen;
-}
-
-// One screen for both benchmarks, made on first use.
 CameraScreen& cameraScreen()
 {
-    std::unique_ptr<CameraScreen>& screen = screenSlot();
-    if (!screen) {
-        deviceRoot() = bench::makeScratchFolder("tavik-camera-bench");
-        Device::setRoot(deviceRoot());
-        UIDeviceProfile::setCurrent("iphone-14");
-        PrivacyStore::setStatus("camera", PrivacyStore::Status::authorized);
-        PrivacyStore::setStatus("microphone", PrivacyStore::Status::authorized);
-        screen = std::make_unique<CameraScreen>();
-    }
-    return *screen;
+    return bench::sharedFixture<CameraScreen>();
 }
 
 std::size_t framePixels(CGSize points, double scale)
@@ -132,9 +122,5 @@ BENCHMARK(CameraFrameWindowScale)->UseManualTime()->Iterations(45)->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    return bench::runBenchmarks(argc, argv, { .manualClock = false, .quiet = true }, [] {
-        screenSlot().reset();
-        if (!deviceRoot().empty())
-            std::filesystem::remove_all(deviceRoot());
-    });
+    return bench::runBenchmarks(argc, argv, { .manualClock = false, .quiet = true });
 }

@@ -3,7 +3,10 @@
 // that size: the capture path adds a queue hop, the still output's encode, our decode and the
 // main-queue delivery on top of that pair. Also the preview's frame rate with the session
 // running, on two cores. Real clock; a temporary device root per run.
+#include <Support/BenchMain.h>
 #include <Support/OursAndPeer.h>
+#include <Support/Pictures.h>
+#include <Support/SharedFixture.h>
 
 #include <Tavik/capture/ShutterViewController.h>
 
@@ -65,17 +68,7 @@ struct CaptureRig {
 
 void prepareDevice()
 {
-    static bool done = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tavik-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return false;
-        Device::setRoot(pattern);
-        Log::setStandardOutputEnabled(false);
-        PrivacyStore::setStatus("camera", PrivacyStore::Status::authorized);
-        (void)MainLoop::shared();
-        return true;
-    }();
-    (void)done;
+    bench::useProgramDevice({ "camera" });
 }
 
 // libjpeg-turbo alone on the very picture the capture delivered: encoded as the still output
@@ -123,18 +116,7 @@ BENCHMARK(BM_TakePhotoToDelivery)->Unit(benchmark::kMillisecond)->UseManualTime(
 
 void BM_TurboJPEGEncodeDecode4032x3024(benchmark::State& state)
 {
-    // A frame with detail, so the codec does real work (a flat frame compresses to nothing).
-    const int width = 4032, height = 3024;
-    std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            auto* p = &rgba[(std::size_t(y) * width + x) * 4];
-            p[0] = std::uint8_t(x * 255 / width);
-            p[1] = std::uint8_t(y * 255 / height);
-            p[2] = std::uint8_t((x ^ y) & 0xFF);
-            p[3] = 255;
-        }
-    auto image = CGImage::create(width, height, std::move(rgba));
+    auto image = bench::detailedPicture(4032, 3024);
     for (auto _ : state) {
         auto encoded = imageio::encodeJPEG(*image, { 90 });
         if (!encoded.ok()) {
@@ -182,4 +164,7 @@ BENCHMARK(BM_PreviewFrameRateOnTwoCores)->Unit(benchmark::kMillisecond)->UseReal
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks(argc, argv, { .manualClock = false, .quiet = true });
+}

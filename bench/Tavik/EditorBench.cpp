@@ -8,9 +8,12 @@
 //    line laying a full-frame overlay over the same clip with the same codec settings (libx264
 //    veryfast, crf 18, audio copied), and against ffmpeg re-encoding the clip with x264 alone.
 // Real clock; a temporary device root per run; the export and its yardsticks on CPUs 0 and 1.
-#include "../AVFoundation/BenchSupport.h"
+#include <Support/MediaInputs.h>
 
+#include <Support/BenchMain.h>
 #include <Support/OursAndPeer.h>
+#include <Support/Pictures.h>
+#include <Support/SharedFixture.h>
 
 #include <Tavik/editor/PhotoEditorViewController.h>
 
@@ -42,14 +45,7 @@ double since(Steady::time_point start) { return std::chrono::duration<double>(St
 
 void prepareDevice()
 {
-    static bool done = [] {
-        Device::setRoot(mediabench::scratchFolder() + "/device");
-        Log::setStandardOutputEnabled(false);
-        PrivacyStore::setStatus("photos", PrivacyStore::Status::authorized);
-        (void)MainLoop::shared();
-        return true;
-    }();
-    (void)done;
+    bench::useProgramDevice({ "photos" });
 }
 
 // An editor presented full screen in a key window, as the camera screen opens it.
@@ -82,16 +78,7 @@ struct EditorRig {
 
 Ref<UIImage> detailedPhoto(int width, int height)
 {
-    std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            auto* p = &rgba[(std::size_t(y) * width + x) * 4];
-            p[0] = std::uint8_t(x * 255 / width);
-            p[1] = std::uint8_t(y * 255 / height);
-            p[2] = std::uint8_t((x ^ y) & 0xFF);
-            p[3] = 255;
-        }
-    return UIImage::imageWithCGImage(CGImage::create(width, height, std::move(rgba)));
+    return UIImage::imageWithCGImage(bench::detailedPicture(width, height));
 }
 
 // --- One drawing touch-move -------------------------------------------------------------------
@@ -173,15 +160,10 @@ BENCHMARK(BM_PhotoFlattenAndEncode_vs_TurboJPEG)->UseManualTime()->Unit(benchmar
 void BM_EditorExport1080x1920_vs_FFmpeg(benchmark::State& state)
 {
     prepareDevice();
-    const auto& in = mediabench::exportInputs();
-    if (in.movie.empty()) {
-        state.SkipWithError("could not make the input clip");
+    const mediabench::ExportInputs* inputs = mediabench::exportInputsOnTwoCores(state);
+    if (!inputs)
         return;
-    }
-    if (!mediabench::pinToTwoCores()) {
-        state.SkipWithError("cannot pin to CPUs 0 and 1");
-        return;
-    }
+    const auto& in = *inputs;
     // The clip as the camera leaves it: a file of the device.
     const std::string clip = "/var/mobile/tmp/clip.mov";
     std::filesystem::create_directories(*Device::hostPath("/var/mobile/tmp"));
@@ -230,4 +212,7 @@ BENCHMARK(BM_EditorExport1080x1920_vs_FFmpeg)->UseManualTime()->Unit(benchmark::
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return bench::runBenchmarks(argc, argv, { .manualClock = false, .quiet = true });
+}

@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the movie benchmarks: a scratch folder, the two-core pinning both contenders run
 // under, and the test clip (made once per run with the synthetic camera and microphone).
+#include <benchmark/benchmark.h>
+
 #include <string>
 
 namespace mediabench {
@@ -22,6 +24,10 @@ struct ExportInputs {
     int height = 1920;
 };
 const ExportInputs& exportInputs();
+
+// The export inputs with the calling thread pinned to CPUs 0 and 1, where both contenders of an
+// export benchmark run; null, with the benchmark's error set, when either cannot be had.
+const ExportInputs* exportInputsOnTwoCores(benchmark::State& state);
 
 // Runs a shell command; true when it exited with status 0.
 bool run(const std::string& command);

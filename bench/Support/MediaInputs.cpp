@@ -1,4 +1,4 @@
-#include "BenchSupport.h"
+#include "MediaInputs.h"
 
 #include <AVFoundation/media/MovieWriter.h>
 #include <AVFoundation/media/SyntheticCamera.h>
@@ -92,6 +92,20 @@ const ExportInputs& exportInputs()
         return in;
     }();
     return inputs;
+}
+
+const ExportInputs* exportInputsOnTwoCores(benchmark::State& state)
+{
+    const ExportInputs& inputs = exportInputs();
+    if (inputs.movie.empty()) {
+        state.SkipWithError("could not make the input clip");
+        return nullptr;
+    }
+    if (!pinToTwoCores()) {
+        state.SkipWithError("cannot pin to CPUs 0 and 1");
+        return nullptr;
+    }
+    return &inputs;
 }
 
 } // namespace mediabench
