@@ -1,7 +1,6 @@
 #include <AVFoundation/AVAsset.h>
 
 #include <AVFoundation/media/MovieReader.h>
-#include <Foundation/Device.h>
 
 namespace {
 constexpr CMTimeScale assetTimescale = 600;
@@ -40,8 +39,13 @@ void AVAsset::load()
     if (m_loaded)
         return;
     m_loaded = true;
-    if (auto path = hostPath())
-        m_info = readMovieInfo(*path);
+    if (auto file = openFile(); !file) {
+        m_openError = file.error();
+    } else if (auto reader = MovieReader::open(file.value()); !reader) {
+        m_openError = reader.error();
+    } else {
+        m_info = reader.value()->info();
+    }
     Weak<AVAsset> self = std::static_pointer_cast<AVAsset>(weak_from_this().lock());
     int id = 1;
     for (const auto& video : m_info.videoTracks) {
@@ -53,6 +57,20 @@ void AVAsset::load()
         const CMTimeRange range = CMTimeRangeMake(kCMTimeZero, CMTimeMakeWithSeconds(audio.duration, assetTimescale));
         m_tracks.push_back(make<AVAssetTrack>(self, id++, AVMediaTypeAudio, CGSize {}, CGAffineTransformIdentity, range, 0.0f));
     }
+}
+
+MediaResult<media::MovieFile> AVAsset::openFile() const
+{
+    const auto path = devicePath();
+    if (!path)
+        return MediaError { MediaErrorCode::CannotOpen, "the asset is not a file of this device" };
+    return media::MovieFile::readDevice(*path);
+}
+
+std::optional<MediaError> AVAsset::openError()
+{
+    load();
+    return m_openError;
 }
 
 const MovieInfo& AVAsset::movieInfo()
@@ -93,9 +111,9 @@ Ref<AVURLAsset> AVURLAsset::URLAssetWithURL(const Ref<NSURL>& url, const std::ma
     return make<AVURLAsset>(url);
 }
 
-std::optional<std::string> AVURLAsset::hostPath() const
+std::optional<std::string> AVURLAsset::devicePath() const
 {
     if (!m_url || !m_url->isFileURL())
         return std::nullopt;
-    return Device::hostPath(m_url->path());
+    return m_url->path();
 }

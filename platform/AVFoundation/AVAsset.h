@@ -5,12 +5,15 @@
 // device's synchronous properties do), through the movie engine with its limits. A file that is
 // missing, empty, truncated or not a movie - or a URL that is not a file of this device (a path
 // that leaves the device root) - opens as an asset without tracks and duration zero; its
-// readable() is false. Times use timescale 600.
+// readable() is false, and openError() says why, naming the file's device path (a movie that
+// claims to last longer than an hour is one of these). The file is opened confined beneath the
+// device root, regular files only. Times use timescale 600.
 //
 // A video track's naturalSize is the stored picture; preferredTransform is the file's display
 // matrix (how to turn the stored picture to show it; the identity when there is none), with its
 // translation in pixels. Immutable once read; any thread.
 #include <AVFoundation/AVMediaFormat.h>
+#include <AVFoundation/media/MovieFile.h>
 #include <AVFoundation/media/MovieInfo.h>
 #include <CoreGraphics/CGAffineTransform.h>
 #include <CoreGraphics/CGGeometry.h>
@@ -65,10 +68,14 @@ public:
     bool isPlayable();
     bool isReadable() { return isPlayable(); }
 
-    // The host file behind the asset; nothing when it is not a file of this device.
-    virtual std::optional<std::string> hostPath() const { return std::nullopt; }
+    // The device path of the file behind the asset; nothing when it is not a file URL.
+    virtual std::optional<std::string> devicePath() const { return std::nullopt; }
+    // The file, opened afresh for the engine (each reader keeps its own).
+    MediaResult<media::MovieFile> openFile() const;
     // The engine's description of the file (no tracks when unreadable).
     const MovieInfo& movieInfo();
+    // Why the file did not open as a movie; nothing when it did.
+    std::optional<MediaError> openError();
 
     AVAsset() = default;
 
@@ -78,6 +85,7 @@ private:
     std::mutex m_lock;
     bool m_loaded = false;
     MovieInfo m_info;
+    std::optional<MediaError> m_openError;
     std::vector<Ref<AVAssetTrack>> m_tracks;
 };
 
@@ -89,7 +97,7 @@ public:
     static Ref<AVURLAsset> URLAssetWithURL(const Ref<NSURL>& url, const std::map<std::string, std::string>& options = {});
 
     const Ref<NSURL>& URL() const { return m_url; }
-    std::optional<std::string> hostPath() const override;
+    std::optional<std::string> devicePath() const override;
 
     AVURLAsset() = default;
     explicit AVURLAsset(Ref<NSURL> url)

@@ -7,11 +7,15 @@
 #include <Dispatch/DispatchQueue.h>
 #include <Foundation/Device.h>
 #include <Foundation/Faults.h>
+#include <Foundation/PendingFile.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <filesystem>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,7 +56,8 @@ MediaTransform orientationOf(const CGAffineTransform& t)
 }
 
 struct Job {
-    std::string source;
+    std::string output; // device path
+    std::optional<media::MovieFile> source;
     MovieExportSettings settings;
     std::unique_ptr<CompositionLayers> layers;
     std::shared_ptr<AVVideoCompositionLayerInstruction> fade; // set when the video fades
@@ -72,6 +77,19 @@ Ref<NSError> errorFor(const MediaError& error)
     default:
         return AVErrorMake(AVErrorExportFailed, error.description());
     }
+}
+
+// Whether anything (a link included) has the output's name already.
+bool outputExists(const std::string& devicePath)
+{
+    std::string name;
+    const int folder = Device::openParent(devicePath, name);
+    if (folder < 0)
+        return false;
+    struct stat st;
+    const bool exists = ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    ::close(folder);
+    return exists;
 }
 
 } // namespace
@@ -154,16 +172,15 @@ void AVAssetExportSession::exportAsynchronouslyWithCompletionHandler(std::functi
     auto fail = [&](long code, std::string reason) { finish(AVAssetExportSessionStatus::failed, AVErrorMake(code, std::move(reason)), handler); };
 
     // Checks that need nothing but the request.
-    const std::optional<std::string> output = m_outputURL && m_outputURL->isFileURL() ? Device::hostPath(m_outputURL->path()) : std::nullopt;
-    if (!output)
+    const std::optional<std::string> output = m_outputURL && m_outputURL->isFileURL() ? Device::normalizePath(m_outputURL->path()) : std::nullopt;
+    if (!output || *output == "/")
         return fail(AVErrorUnknown, "The output URL is not a file on this device.");
     if (m_fileType != AVFileTypeQuickTimeMovie && m_fileType != AVFileTypeMPEG4)
         return fail(AVErrorUnknown, "The output file type is not supported.");
 
     // The layer tree is copied here, on the caller's thread, which owns it.
     Job job;
-    job.source = m_asset->hostPath().value_or("");
-    job.settings.outputPath = *output;
+    job.output = *output;
     job.settings.container = m_fileType == AVFileTypeMPEG4 ? ContainerFormat::MPEG4 : ContainerFormat::QuickTime;
     for (const auto& p : presets)
         if (m_preset == p.name)
@@ -201,14 +218,20 @@ void AVAssetExportSession::exportAsynchronouslyWithCompletionHandler(std::functi
         };
         if (self->m_cancelRequested)
             return self->finish(AVAssetExportSessionStatus::cancelled, nullptr, handler);
-        std::error_code ec;
-        if (std::filesystem::exists(job->settings.outputPath, ec))
+        if (outputExists(job->output))
             return fail(AVErrorFileAlreadyExists, "A file already exists at the output URL.");
         if (Faults::isOn(Fault::diskFull))
             return fail(AVErrorDiskFull, "There is not enough storage to export.", make<NSError>(NSPOSIXErrorDomain, ENOSPC));
         auto& asset = self->m_asset;
-        if (job->source.empty() || asset->tracksWithMediaType(AVMediaTypeVideo).empty())
-            return fail(AVErrorFileFormatNotRecognized, "The asset has no video track this device can read.");
+        if (asset->tracksWithMediaType(AVMediaTypeVideo).empty()) {
+            const auto why = asset->openError();
+            return fail(AVErrorFileFormatNotRecognized, why ? "The asset is not a movie this device can read: " + why->message + "."
+                                                             : "The asset has no video track this device can read.");
+        }
+        auto source = asset->openFile();
+        if (!source)
+            return fail(AVErrorFileFormatNotRecognized, "The asset cannot be read: " + source.error().message + ".");
+        job->source = source.value();
         const CMTime duration = asset->duration();
         const auto& composition = self->m_composition;
         if (composition && !composition->instructionsCover(duration))
@@ -248,7 +271,18 @@ void AVAssetExportSession::exportAsynchronouslyWithCompletionHandler(std::functi
             };
         }
 
-        auto exporter = std::make_shared<MovieExporter>(job->source, job->settings);
+        // The movie is written under a temporary name beside the output and renamed into place
+        // once whole: the output is absent or complete, whatever stops the export.
+        Foundation::PendingFile pending;
+        if (int err = Foundation::PendingFile::create(job->output, pending))
+            return fail(err == ENOSPC ? AVErrorDiskFull : AVErrorExportFailed, "The output file cannot be created: " + std::string(std::strerror(err)) + ".",
+                make<NSError>(NSPOSIXErrorDomain, err));
+        const int written = ::fcntl(pending.descriptor(), F_DUPFD_CLOEXEC, 0);
+        if (written < 0)
+            return fail(AVErrorExportFailed, "The output file cannot be created.", make<NSError>(NSPOSIXErrorDomain, errno));
+        job->settings.output = media::MovieFile::adopt(written, job->output);
+
+        auto exporter = std::make_shared<MovieExporter>(*job->source, job->settings);
         {
             std::lock_guard guard(self->m_lock);
             self->m_exporter = exporter;
@@ -257,10 +291,18 @@ void AVAssetExportSession::exportAsynchronouslyWithCompletionHandler(std::functi
             exporter->cancel();
         self->m_status = AVAssetExportSessionStatus::exporting;
         MediaStatus status = exporter->run();
+        if (!status || exporter->isCancelled())
+            pending.discard(); // before the handler hears of it
         if (exporter->isCancelled() || (!status && status.error().code == MediaErrorCode::Cancelled))
             return self->finish(AVAssetExportSessionStatus::cancelled, nullptr, handler);
         if (!status)
             return self->finish(AVAssetExportSessionStatus::failed, errorFor(status.error()), handler);
+        if (int err = pending.commit(false)) {
+            if (err == EEXIST)
+                return fail(AVErrorFileAlreadyExists, "A file already exists at the output URL.");
+            return fail(AVErrorExportFailed, "The exported movie cannot be put in place: " + std::string(std::strerror(err)) + ".",
+                make<NSError>(NSPOSIXErrorDomain, err));
+        }
         self->finish(AVAssetExportSessionStatus::completed, nullptr, handler);
     });
 }

@@ -14,7 +14,11 @@
 //    from 0 without gaps, no positive render size or no valid frame duration
 //    (AVErrorInvalidVideoComposition, -11841 "Operation Stopped");
 //  - the disk is full (fault "disk-full", AVErrorDiskFull) or the file cannot be written.
-// A failed or cancelled export may leave a partial file at outputURL; its fate is the caller's.
+// The movie is written as ".NAME.XXXXXX" beside outputURL (opened confined beneath the device
+// root, locked while written) and renamed to outputURL only when whole, never over a file that
+// appeared meanwhile: outputURL is absent or complete whatever ends the export, a kill
+// included. A failed or cancelled export removes its temporary file; a killed one's is swept by
+// the next export to the same URL.
 //
 // With a video composition each output frame (one per frameDuration) is drawn as
 // AVVideoComposition.h describes, at renderSize (odd sizes rounded down to even, as H.264 needs).

@@ -28,16 +28,18 @@ CGImageRef AVAssetImageGenerator::copyCGImageAtTime(CMTime requestedTime, CMTime
         setError(error, AVErrorMake(AVErrorOperationNotSupportedForAsset, "There is no asset."));
         return nullptr;
     }
-    const auto path = m_asset->hostPath();
-    if (!path || !m_asset->isPlayable()) {
-        setError(error, AVErrorMake(AVErrorFileFormatNotRecognized, "The file is not a movie this device can open."));
+    if (!m_asset->isPlayable()) {
+        const auto why = m_asset->openError();
+        setError(error, AVErrorMake(AVErrorFileFormatNotRecognized,
+            why ? "The file is not a movie this device can open: " + why->message + "." : "The file is not a movie this device can open."));
         return nullptr;
     }
     if (m_asset->tracksWithMediaType(AVMediaTypeVideo).empty()) {
         setError(error, AVErrorMake(AVErrorOperationNotSupportedForAsset, "The movie has no video track."));
         return nullptr;
     }
-    auto reader = MovieReader::open(*path);
+    auto file = m_asset->openFile();
+    auto reader = file ? MovieReader::open(file.value()) : MediaResult<std::unique_ptr<MovieReader>>(file.error());
     if (!reader) {
         setError(error, AVErrorMake(AVErrorFileFormatNotRecognized, reader.error().description()));
         return nullptr;

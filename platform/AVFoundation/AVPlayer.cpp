@@ -123,12 +123,12 @@ bool AVPlayer::openReader()
         return true;
     if (m_readerFailed || !m_item || m_item->status() != AVPlayerItemStatus::readyToPlay)
         return false;
-    const auto path = m_item->asset()->hostPath();
-    if (!path || m_item->asset()->tracksWithMediaType(AVMediaTypeVideo).empty()) {
+    if (m_item->asset()->tracksWithMediaType(AVMediaTypeVideo).empty()) {
         m_readerFailed = true;
         return false;
     }
-    auto reader = MovieReader::open(*path);
+    auto file = m_item->asset()->openFile();
+    auto reader = file ? MovieReader::open(file.value()) : MediaResult<std::unique_ptr<MovieReader>>(file.error());
     if (!reader) {
         m_readerFailed = true;
         return false;
@@ -272,11 +272,13 @@ void AVPlayer::loadAudio()
     if (m_audioLoaded || !m_item || m_item->status() != AVPlayerItemStatus::readyToPlay)
         return;
     m_audioLoaded = true;
-    const auto path = m_item->asset()->hostPath();
-    if (!path || m_item->asset()->tracksWithMediaType(AVMediaTypeAudio).empty())
+    if (m_item->asset()->tracksWithMediaType(AVMediaTypeAudio).empty())
         return;
     // A reader of its own: decoding the sound rewinds it, and the video reader keeps its place.
-    auto reader = MovieReader::open(*path);
+    auto file = m_item->asset()->openFile();
+    if (!file)
+        return;
+    auto reader = MovieReader::open(file.value());
     if (!reader)
         return;
     auto audio = reader.value()->decodedAudio();

@@ -20,7 +20,9 @@ void AVPlayerItem::prepare()
         m_status = AVPlayerItemStatus::readyToPlay;
     } else {
         m_status = AVPlayerItemStatus::failed;
-        m_error = AVErrorMake(AVErrorFileFormatNotRecognized, "The file is not a movie this device can play.");
+        const auto why = m_asset ? m_asset->openError() : std::nullopt;
+        m_error = AVErrorMake(AVErrorFileFormatNotRecognized,
+            why ? "The file is not a movie this device can play: " + why->message + "." : "The file is not a movie this device can play.");
     }
 }
 

@@ -267,6 +267,32 @@ int openFile(std::string_view devicePath, int flags, unsigned mode)
     return openInRoot(*normal, static_cast<std::uint64_t>(flags), mode);
 }
 
+int keepRegularFile(int fd)
+{
+    if (fd < 0)
+        return fd;
+    struct stat st;
+    int err = 0;
+    if (::fstat(fd, &st) != 0)
+        err = errno;
+    else if (S_ISDIR(st.st_mode))
+        err = EISDIR;
+    else if (!S_ISREG(st.st_mode))
+        err = EINVAL;
+    else if (int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        err = errno;
+    if (err != 0) {
+        ::close(fd);
+        return -err;
+    }
+    return fd;
+}
+
+int openRegularFile(std::string_view devicePath)
+{
+    return keepRegularFile(openFile(devicePath, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+}
+
 int openBeneath(int rootFD, std::string_view devicePath, int flags, unsigned mode)
 {
     auto normal = normalizePath(devicePath);

@@ -48,6 +48,13 @@ std::optional<std::string> devicePath(std::string_view hostPath);
 // while the call runs can reach a host file outside the root. Magic links are refused.
 // Each returns a descriptor (close it) or -errno.
 int openFile(std::string_view devicePath, int flags, unsigned mode = 0);
+// A regular file for reading, opened as above and never blocking: a folder is -EISDIR, a FIFO,
+// socket or device file -EINVAL, at once, before anything is read. The descriptor is blocking
+// again when returned.
+int openRegularFile(std::string_view devicePath);
+// The same check on a descriptor just opened with O_NONBLOCK: `fd` itself, or -errno after
+// closing it.
+int keepRegularFile(int fd);
 // The folder holding the last component, opened as above (O_DIRECTORY), with that component
 // in `name`: for the *at() calls that create, rename or remove an entry without following it.
 // The root itself has no parent (-EPERM).

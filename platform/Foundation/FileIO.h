@@ -19,21 +19,14 @@ int readWholeFile(const std::string& hostPath, PlistData& out);
 // blocks: a FIFO, socket or device file is refused at once (EINVAL), a folder is EISDIR and a
 // file over the limit EFBIG, before anything is read. 0 or an errno value.
 int readDeviceFile(std::string_view devicePath, PlistData& out, std::uint64_t maxBytes);
-// As writeWholeFile, confined: the folder is opened once and every step (temporary file,
-// rename, removal on failure) acts on that descriptor, so a folder swapped for a link in the
-// meantime changes nothing. The temporary file is ".NAME.XXXXXX" beside the target, locked
-// (flock) while it is written; each atomic write first removes the ones of earlier writes whose
-// lock is free (their writer was killed), so interrupted writes leave nothing for long.
+// Atomic: written as a PendingFile (a locked temporary file beside the target, flushed and
+// renamed over it; earlier writes' abandoned temporaries are swept first), so the target is
+// the old file or the new one, never part of either. Direct: the target is written in place.
+// `withoutOverwriting` refuses (EEXIST) a target that exists. 0 or an errno value.
 int writeDeviceFile(std::string_view devicePath, const std::uint8_t* bytes, size_t length, bool atomic, bool withoutOverwriting = false);
 // Reads everything from `fd` (a regular file already checked), failing with EFBIG past
 // `maxBytes`.
 int readAll(int fd, PlistData& out, std::uint64_t maxBytes);
-
-// Atomic: a temporary file in the same folder is written, flushed to disk and renamed over the
-// target; on any failure the temporary file is removed and the target is untouched.
-// Direct: the target is truncated and written in place. `withoutOverwriting` refuses (EEXIST)
-// a target that exists. Returns 0 or an errno value.
-int writeWholeFile(const std::string& hostPath, const std::uint8_t* bytes, size_t length, bool atomic, bool withoutOverwriting = false);
 
 // Writes through `fd`, failing with ENOSPC while the disk-full fault is on.
 int writeAll(int fd, const std::uint8_t* bytes, size_t length);

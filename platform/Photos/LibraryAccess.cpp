@@ -84,10 +84,11 @@ StoreResult<std::filesystem::path> sourceFile(const Ref<NSURL>& url)
 {
     if (!url || !url->isFileURL())
         return StoreError { StoreErrorCode::sourceUnreadable, "not a file URL: " + (url ? url->absoluteString() : std::string("(none)")) };
-    auto host = Device::hostPath(url->path());
-    if (!host)
+    // Spelled beneath the root only; the store opens it confined there, links and all.
+    auto normal = Device::normalizePath(url->path());
+    if (!normal)
         return StoreError { StoreErrorCode::outsideRoot, "refusing a path outside the device: " + url->path() };
-    return std::filesystem::path(*host);
+    return std::filesystem::path(Device::root() + *normal);
 }
 
 } // namespace photos

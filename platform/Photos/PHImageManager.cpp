@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <unistd.h>
 #include <map>
 
 namespace {
@@ -36,9 +37,10 @@ std::pair<Ref<NSObject>, std::string> videoFor(const Ref<PHAsset>& asset)
     auto store = photos::currentStore();
     if (!store)
         return { nullptr, store.error().message };
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(store.value()->hostFile(asset->record()), ec))
+    const int file = store.value()->openAssetFile(asset->record());
+    if (file < 0)
         return { nullptr, "the video's file is missing: " + asset->record().fileName };
+    ::close(file);
     return { make<AVURLAsset>(asset->fileURL()), "" };
 }
 
@@ -138,7 +140,7 @@ Picture pictureOf(const Ref<PHAsset>& asset, CGSize size)
     auto store = photos::currentStore();
     if (!store)
         return { nullptr, store.error().message };
-    auto rendered = photos::renderAssetImage(asset->record(), store.value()->hostFile(asset->record()), size);
+    auto rendered = photos::renderAssetImage(*store.value(), asset->record(), size);
     if (auto* problem = std::get_if<std::string>(&rendered))
         return { nullptr, *problem };
     auto image = std::get<Ref<CGImage>>(rendered);

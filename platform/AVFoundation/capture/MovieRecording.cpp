@@ -2,6 +2,7 @@
 
 #include <AVFoundation/AVCaptureDevice.h>
 #include <AVFoundation/AVError.h>
+#include <AVFoundation/media/MovieFile.h>
 #include <Dispatch/Clock.h>
 #include <Foundation/Device.h>
 #include <Foundation/Faults.h>
@@ -51,10 +52,7 @@ std::shared_ptr<MovieRecording> MovieRecording::start(Setup setup)
         recording->fail(recordingError(AVErrorNoDataCaptured, "The session has no camera to record."));
         return recording;
     }
-    std::optional<std::string> host;
-    if (s.url && s.url->isFileURL())
-        host = Device::hostPath(s.url->path());
-    if (!host) {
+    if (!s.url || !s.url->isFileURL() || !Device::normalizePath(s.url->path())) {
         recording->fail(recordingError(AVErrorUnknown, "The output file is not a file on this device."));
         return recording;
     }
@@ -72,7 +70,8 @@ std::shared_ptr<MovieRecording> MovieRecording::start(Setup setup)
     const bool microphoneAllowed = s.session.microphone && PrivacyStore::status("microphone") == PrivacyStore::Status::authorized;
     settings.hasAudio = microphoneAllowed;
     settings.container = ContainerFormat::QuickTime;
-    auto writer = MovieWriter::open(*host, settings);
+    auto file = media::MovieFile::writeDevice(s.url->path());
+    auto writer = file ? MovieWriter::open(file.value(), settings) : MediaResult<std::unique_ptr<MovieWriter>>(file.error());
     if (!writer) {
         recording->fail(recording->errorFor(writer.error()));
         return recording;

@@ -12,6 +12,7 @@ const char* mediaErrorCodeName(MediaErrorCode code)
     case MediaErrorCode::Timeout: return "Timeout";
     case MediaErrorCode::EndOfStream: return "EndOfStream";
     case MediaErrorCode::Cancelled: return "Cancelled";
+    case MediaErrorCode::TooLong: return "TooLong";
     }
     return "Unknown";
 }

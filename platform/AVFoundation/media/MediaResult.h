@@ -17,6 +17,7 @@ enum class MediaErrorCode {
     Timeout,        // the read deadline passed
     EndOfStream,    // sequential reading reached the end
     Cancelled,      // an export was cancelled
+    TooLong,        // a movie claiming a duration or frame count past the read limits
 };
 
 const char* mediaErrorCodeName(MediaErrorCode code);

@@ -41,8 +41,14 @@ MediaError cancelledError() { return { MediaErrorCode::Cancelled, "the export wa
 
 } // namespace
 
-MovieExporter::MovieExporter(std::string sourcePath, MovieExportSettings settings)
-    : m_source(std::move(sourcePath))
+MovieExporter::MovieExporter(media::MovieFile source, MovieExportSettings settings)
+    : m_source(std::move(source))
+    , m_settings(std::move(settings))
+{
+}
+
+MovieExporter::MovieExporter(std::string sourceHostPath, MovieExportSettings settings)
+    : m_sourcePath(std::move(sourceHostPath))
     , m_settings(std::move(settings))
 {
 }
@@ -62,7 +68,7 @@ MediaStatus MovieExporter::run()
     if (!(s.frameDuration > 0) || !std::isfinite(s.frameDuration))
         return MediaError { MediaErrorCode::InvalidArgument, "frame duration must be positive" };
 
-    auto opened = MovieSource::open(m_source, s.limits, s.decoderThreads);
+    auto opened = m_source ? MovieSource::open(*m_source, s.limits, s.decoderThreads) : MovieSource::open(m_sourcePath, s.limits, s.decoderThreads);
     if (!opened)
         return opened.error();
     MovieSource& source = *opened.value();
@@ -86,7 +92,7 @@ MediaStatus MovieExporter::run()
     if (!compositor)
         return compositor.error();
 
-    auto muxer = MovieMuxer::create(s.outputPath, s.container);
+    auto muxer = s.output ? MovieMuxer::create(*s.output, s.container) : MovieMuxer::create(s.outputPath, s.container);
     if (!muxer)
         return muxer.error();
     const AVRational tickBase = av_d2q(s.frameDuration, 1 << 20);

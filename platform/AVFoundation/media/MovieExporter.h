@@ -17,6 +17,7 @@
 // On failure or cancellation a partial output file may remain; the caller decides its fate.
 #include <AVFoundation/media/MediaResult.h>
 #include <AVFoundation/media/MediaTransform.h>
+#include <AVFoundation/media/MovieFile.h>
 #include <AVFoundation/media/MovieFormat.h>
 #include <AVFoundation/media/MovieInfo.h>
 #include <CoreGraphics/CGImage.h>
@@ -33,7 +34,8 @@ struct MediaTimeRange {
 };
 
 struct MovieExportSettings {
-    std::string outputPath;
+    std::string outputPath;                 // a host file, when `output` is not given
+    std::optional<media::MovieFile> output; // the file written, already open
     ContainerFormat container = ContainerFormat::ByExtension;
     int renderWidth = 0;  // pixels, even; 0 x 0: the source's size as shown (after sourceTransform)
     int renderHeight = 0;
@@ -54,7 +56,8 @@ struct MovieExportSettings {
 
 class MovieExporter {
 public:
-    MovieExporter(std::string sourcePath, MovieExportSettings settings);
+    MovieExporter(media::MovieFile source, MovieExportSettings settings);
+    MovieExporter(std::string sourceHostPath, MovieExportSettings settings);
 
     // The source's time range [0, duration of the movie): what instructions must cover.
     static MediaResult<MediaTimeRange> sourceTimeRange(const std::string& sourcePath, const ReadLimits& limits = {});
@@ -66,7 +69,8 @@ public:
     double progress() const { return m_progress; }
 
 private:
-    std::string m_source;
+    std::string m_sourcePath;
+    std::optional<media::MovieFile> m_source;
     MovieExportSettings m_settings;
     std::atomic<bool> m_cancelled { false };
     std::atomic<double> m_progress { 0 };

@@ -39,4 +39,9 @@ struct ReadLimits {
     double analyzeDuration = 5.0;              // seconds of media looked at to find the streams' parameters
     std::int64_t maxPixels = 8192LL * 8192;    // a larger picture is refused by the decoder
     double deadlineSeconds = 20.0;             // real time per blocking read (open, seek, decode); then Timeout
+    // A movie claiming to be longer is refused when opened (TooLong). An hour is thirty times the
+    // camera's longest recording (two minutes) and far beyond anything the editor exports, yet
+    // keeps a forged header from having a player or exporter plan days of frames.
+    double maxDurationSeconds = 3600.0;
+    std::int64_t maxFrameCount = 3600LL * 240; // an hour at the highest rate a camera records
 };

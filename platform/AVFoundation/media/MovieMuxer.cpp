@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace media {
 
@@ -31,17 +33,23 @@ constexpr int ioBufferSize = 1 << 16;
 
 } // namespace
 
-MediaResult<std::unique_ptr<MovieMuxer>> MovieMuxer::create(const std::string& path, ContainerFormat container)
+MediaResult<std::unique_ptr<MovieMuxer>> MovieMuxer::create(const std::string& hostPath, ContainerFormat container)
+{
+    auto file = MovieFile::writeHost(hostPath);
+    if (!file)
+        return file.error();
+    return create(file.value(), container);
+}
+
+MediaResult<std::unique_ptr<MovieMuxer>> MovieMuxer::create(const MovieFile& file, ContainerFormat container)
 {
     quietFFmpegLogging();
     std::unique_ptr<MovieMuxer> muxer(new MovieMuxer);
-    const int ret = avformat_alloc_output_context2(&muxer->m_format, nullptr, muxerName(path, container), nullptr);
+    const int ret = avformat_alloc_output_context2(&muxer->m_format, nullptr, muxerName(file.name(), container), nullptr);
     if (ret < 0 || !muxer->m_format)
         return ffmpegError(MediaErrorCode::Codec, "creating the container", ret);
-
-    muxer->m_file = std::fopen(path.c_str(), "wb");
-    if (!muxer->m_file)
-        return MediaError { MediaErrorCode::CannotOpen, "cannot create the movie file: " + std::string(std::strerror(errno)) };
+    muxer->m_file = file;
+    muxer->m_open = true;
 
     auto* buffer = static_cast<unsigned char*>(av_malloc(ioBufferSize));
     muxer->m_io = avio_alloc_context(buffer, ioBufferSize, 1, muxer.get(), nullptr, &writeCallback, &seekCallback);
@@ -62,8 +70,6 @@ MovieMuxer::~MovieMuxer()
         av_freep(&m_io->buffer);
         avio_context_free(&m_io);
     }
-    if (m_file)
-        std::fclose(m_file);
 }
 
 int MovieMuxer::writeCallback(void* opaque, std::uint8_t* data, int size)
@@ -71,25 +77,24 @@ int MovieMuxer::writeCallback(void* opaque, std::uint8_t* data, int size)
     auto* self = static_cast<MovieMuxer*>(opaque);
     if (self->m_failWrites)
         return AVERROR(ENOSPC);
-    if (std::fwrite(data, 1, static_cast<std::size_t>(size), self->m_file) != static_cast<std::size_t>(size))
-        return AVERROR(errno ? errno : EIO);
+    if (!self->m_open)
+        return AVERROR(EBADF);
+    for (int written = 0; written < size;) {
+        const ssize_t n = ::pwrite(self->m_file.descriptor(), data + written, static_cast<std::size_t>(size - written), self->m_position);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return AVERROR(n < 0 ? errno : EIO);
+        written += static_cast<int>(n);
+        self->m_position += n;
+    }
     return size;
 }
 
 std::int64_t MovieMuxer::seekCallback(void* opaque, std::int64_t offset, int whence)
 {
     auto* self = static_cast<MovieMuxer*>(opaque);
-    if (whence == AVSEEK_SIZE) {
-        const long here = std::ftell(self->m_file);
-        if (std::fseek(self->m_file, 0, SEEK_END) != 0)
-            return AVERROR(errno);
-        const long size = std::ftell(self->m_file);
-        std::fseek(self->m_file, here, SEEK_SET);
-        return size;
-    }
-    if (fseeko(self->m_file, offset, whence & ~AVSEEK_FORCE) != 0)
-        return AVERROR(errno);
-    return ftello(self->m_file);
+    return self->m_file.seek(self->m_position, offset, whence);
 }
 
 bool MovieMuxer::needsGlobalHeader() const
@@ -178,10 +183,9 @@ MediaStatus MovieMuxer::finish()
         ret = m_io->error;
     if (ret < 0)
         return failed("writing the movie index", ret);
-    const int closed = std::fclose(m_file);
-    m_file = nullptr;
-    if (closed != 0)
-        return failed("closing the file", AVERROR(errno));
+    // Every byte went out through pwrite; closing is the last copy's business (a file put in
+    // place by rename is flushed by whoever renames it).
+    m_open = false;
     return {};
 }
 

@@ -7,6 +7,7 @@
 //
 // One thread at a time.
 #include <AVFoundation/media/FFmpeg.h>
+#include <AVFoundation/media/MovieFile.h>
 #include <AVFoundation/media/MovieFormat.h>
 
 #include <atomic>
@@ -19,7 +20,10 @@ namespace media {
 
 class MovieMuxer {
 public:
-    static MediaResult<std::unique_ptr<MovieMuxer>> create(const std::string& path, ContainerFormat container);
+    // Writes through `file`'s descriptor (ByExtension looks at its name).
+    static MediaResult<std::unique_ptr<MovieMuxer>> create(const MovieFile& file, ContainerFormat container);
+    // A new host file (MovieFile::writeHost).
+    static MediaResult<std::unique_ptr<MovieMuxer>> create(const std::string& hostPath, ContainerFormat container);
     ~MovieMuxer();
 
     bool needsGlobalHeader() const;
@@ -47,7 +51,9 @@ private:
 
     AVFormatContext* m_format = nullptr;
     AVIOContext* m_io = nullptr;
-    std::FILE* m_file = nullptr;
+    MovieFile m_file;
+    std::int64_t m_position = 0; // of the next write
+    bool m_open = false;
     std::atomic<bool> m_failWrites { false };
     bool m_started = false;
     bool m_finished = false;

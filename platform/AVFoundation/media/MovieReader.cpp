@@ -14,9 +14,17 @@ constexpr double timeSlack = 1e-6; // seconds
 MovieReader::MovieReader() = default;
 MovieReader::~MovieReader() = default;
 
-MediaResult<std::unique_ptr<MovieReader>> MovieReader::open(const std::string& path, const ReadLimits& limits)
+MediaResult<std::unique_ptr<MovieReader>> MovieReader::open(const std::string& hostPath, const ReadLimits& limits)
 {
-    auto source = MovieSource::open(path, limits);
+    auto file = media::MovieFile::readHost(hostPath);
+    if (!file)
+        return file.error();
+    return open(file.value(), limits);
+}
+
+MediaResult<std::unique_ptr<MovieReader>> MovieReader::open(const media::MovieFile& file, const ReadLimits& limits)
+{
+    auto source = MovieSource::open(file, limits);
     if (!source)
         return source.error();
     std::unique_ptr<MovieReader> reader(new MovieReader);
@@ -30,10 +38,16 @@ const MovieInfo& MovieReader::info() const
     return m_source->info();
 }
 
-MovieInfo readMovieInfo(const std::string& path, const ReadLimits& limits)
+MovieInfo readMovieInfo(const media::MovieFile& file, const ReadLimits& limits)
 {
-    auto source = MovieSource::open(path, limits);
+    auto source = MovieSource::open(file, limits);
     return source ? source.value()->info() : MovieInfo {};
+}
+
+MovieInfo readMovieInfo(const std::string& hostPath, const ReadLimits& limits)
+{
+    auto file = media::MovieFile::readHost(hostPath);
+    return file ? readMovieInfo(file.value(), limits) : MovieInfo {};
 }
 
 MediaResult<DecodedFrame> MovieReader::convert(void* opaque, FrameOrientation orientation)

@@ -18,6 +18,7 @@
 #include <vector>
 
 namespace media {
+class MovieFile;
 class MovieSource;
 class PictureConverter;
 }
@@ -65,9 +66,11 @@ struct EncodedPacket {
 
 class MovieReader {
 public:
-    // Errors: CannotOpen (missing or unreadable file), NotAMovie (empty, truncated, garbage),
-    // Timeout.
-    static MediaResult<std::unique_ptr<MovieReader>> open(const std::string& path, const ReadLimits& limits = {});
+    // Errors: CannotOpen (missing or unreadable file, not a regular file), NotAMovie (empty,
+    // truncated, garbage), TooLong (claims more than the limits allow), Timeout.
+    static MediaResult<std::unique_ptr<MovieReader>> open(const media::MovieFile& file, const ReadLimits& limits = {});
+    // A host file outside the device (tools, tests).
+    static MediaResult<std::unique_ptr<MovieReader>> open(const std::string& hostPath, const ReadLimits& limits = {});
     ~MovieReader();
     MovieReader(const MovieReader&) = delete;
     MovieReader& operator=(const MovieReader&) = delete;
@@ -101,4 +104,5 @@ private:
 };
 
 // The movie's tracks and duration; a file that cannot be opened reads as no tracks.
-MovieInfo readMovieInfo(const std::string& path, const ReadLimits& limits = {});
+MovieInfo readMovieInfo(const media::MovieFile& file, const ReadLimits& limits = {});
+MovieInfo readMovieInfo(const std::string& hostPath, const ReadLimits& limits = {});

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace media {
 
@@ -23,7 +27,52 @@ MediaTransform displayTransform(const AVStream& stream)
     return transformFromDisplayMatrix(matrix);
 }
 
+constexpr int ioBufferSize = 1 << 16;
+
+// A claimed length past the limits: the movie is refused before anything trusts it.
+std::optional<MediaError> pastLimits(const MovieInfo& info, double containerDuration, const ReadLimits& limits, const std::string& name)
+{
+    char text[160];
+    const double claimed = std::max(info.duration, containerDuration);
+    if (!(claimed <= limits.maxDurationSeconds)) {
+        std::snprintf(text, sizeof text, "” claims to last %.0f s, more than the %.0f s a movie may", claimed, limits.maxDurationSeconds);
+        return MediaError { MediaErrorCode::TooLong, "the movie “" + name + text };
+    }
+    for (const auto& track : info.videoTracks) {
+        if (track.frameCount && *track.frameCount > limits.maxFrameCount) {
+            std::snprintf(text, sizeof text, "” claims %lld frames, more than the %lld a movie may have",
+                static_cast<long long>(*track.frameCount), static_cast<long long>(limits.maxFrameCount));
+            return MediaError { MediaErrorCode::TooLong, "the movie “" + name + text };
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
+
+int MovieSource::readCallback(void* opaque, std::uint8_t* data, int size)
+{
+    auto* self = static_cast<MovieSource*>(opaque);
+    if (std::chrono::steady_clock::now() > self->m_deadline)
+        return AVERROR_EXIT;
+    for (;;) {
+        const ssize_t n = ::pread(self->m_file.descriptor(), data, static_cast<std::size_t>(size), self->m_position);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return AVERROR(errno);
+        if (n == 0)
+            return AVERROR_EOF;
+        self->m_position += n;
+        return static_cast<int>(n);
+    }
+}
+
+std::int64_t MovieSource::seekCallback(void* opaque, std::int64_t offset, int whence)
+{
+    auto* self = static_cast<MovieSource*>(opaque);
+    return self->m_file.seek(self->m_position, offset, whence);
+}
 
 int MovieSource::interruptCallback(void* opaque)
 {
@@ -37,24 +86,39 @@ void MovieSource::armDeadline()
         + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(m_deadlineSeconds));
 }
 
-MediaResult<std::unique_ptr<MovieSource>> MovieSource::open(const std::string& path, const ReadLimits& limits, int decoderThreads)
+MediaResult<std::unique_ptr<MovieSource>> MovieSource::open(const std::string& hostPath, const ReadLimits& limits, int decoderThreads)
+{
+    auto file = MovieFile::readHost(hostPath);
+    if (!file)
+        return file.error();
+    return open(file.value(), limits, decoderThreads);
+}
+
+MediaResult<std::unique_ptr<MovieSource>> MovieSource::open(const MovieFile& file, const ReadLimits& limits, int decoderThreads)
 {
     quietFFmpegLogging();
     std::unique_ptr<MovieSource> source(new MovieSource);
+    source->m_file = file;
     source->m_deadlineSeconds = limits.deadlineSeconds;
     source->armDeadline();
 
+    auto* buffer = static_cast<unsigned char*>(av_malloc(ioBufferSize));
+    source->m_io = buffer ? avio_alloc_context(buffer, ioBufferSize, 0, source.get(), &readCallback, nullptr, &seekCallback) : nullptr;
+    if (!source->m_io) {
+        av_free(buffer);
+        return MediaError { MediaErrorCode::CannotOpen, "out of memory" };
+    }
     AVFormatContext* format = avformat_alloc_context();
     if (!format)
         return MediaError { MediaErrorCode::CannotOpen, "out of memory" };
+    format->pb = source->m_io;
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
     format->interrupt_callback = { &interruptCallback, source.get() };
     format->probesize = std::max<std::int64_t>(limits.probeSize, 32);
     format->max_analyze_duration = static_cast<std::int64_t>(limits.analyzeDuration * AV_TIME_BASE);
-    int ret = avformat_open_input(&format, path.c_str(), nullptr, nullptr); // frees `format` on failure
+    int ret = avformat_open_input(&format, file.name().c_str(), nullptr, nullptr); // frees `format` on failure
     if (ret == AVERROR_EXIT)
         return MediaError { MediaErrorCode::Timeout, "opening the movie took too long" };
-    if (ret == AVERROR(ENOENT) || ret == AVERROR(EACCES) || ret == AVERROR(EISDIR))
-        return ffmpegError(MediaErrorCode::CannotOpen, "opening the movie", ret);
     if (ret < 0)
         return ffmpegError(MediaErrorCode::NotAMovie, "opening the movie", ret);
     source->m_format = format;
@@ -104,6 +168,9 @@ MediaResult<std::unique_ptr<MovieSource>> MovieSource::open(const std::string& p
         info.duration = std::max(info.duration, t.duration);
     for (const auto& t : info.audioTracks)
         info.duration = std::max(info.duration, t.duration);
+    const double containerDuration = format->duration != AV_NOPTS_VALUE ? format->duration / double(AV_TIME_BASE) : 0.0;
+    if (auto tooLong = pastLimits(info, containerDuration, limits, file.name()))
+        return *tooLong;
 
     if (source->m_video) {
         const AVCodecParameters* par = source->m_video->codecpar;
@@ -128,7 +195,11 @@ MediaResult<std::unique_ptr<MovieSource>> MovieSource::open(const std::string& p
 MovieSource::~MovieSource()
 {
     if (m_format)
-        avformat_close_input(&m_format);
+        avformat_close_input(&m_format); // leaves our own I/O context alone
+    if (m_io) {
+        av_freep(&m_io->buffer);
+        avio_context_free(&m_io);
+    }
 }
 
 double MovieSource::frameTime(const AVFrame& frame) const

@@ -3,6 +3,7 @@
 // audio track. Reads in file order, handing out decoded video frames (presentation order) and
 // undecoded audio packets. The movie reader and the exporter sit on it. One thread at a time.
 #include <AVFoundation/media/FFmpeg.h>
+#include <AVFoundation/media/MovieFile.h>
 #include <AVFoundation/media/MovieInfo.h>
 
 #include <chrono>
@@ -14,8 +15,11 @@ namespace media {
 class MovieSource {
 public:
     // `decoderThreads` 0 lets the decoder choose. Fails with NotAMovie for anything FFmpeg does
-    // not open as a container with at least one stream.
-    static MediaResult<std::unique_ptr<MovieSource>> open(const std::string& path, const ReadLimits& limits, int decoderThreads = 0);
+    // not open as a container with at least one stream, and with TooLong for a movie that claims
+    // more than the limits' duration or frame count. FFmpeg reads through `file`'s descriptor.
+    static MediaResult<std::unique_ptr<MovieSource>> open(const MovieFile& file, const ReadLimits& limits, int decoderThreads = 0);
+    // A host file (MovieFile::readHost).
+    static MediaResult<std::unique_ptr<MovieSource>> open(const std::string& hostPath, const ReadLimits& limits, int decoderThreads = 0);
     ~MovieSource();
 
     const MovieInfo& info() const { return m_info; }
@@ -42,8 +46,13 @@ public:
 private:
     MovieSource() = default;
     static int interruptCallback(void* opaque);
+    static int readCallback(void* opaque, std::uint8_t* data, int size);
+    static std::int64_t seekCallback(void* opaque, std::int64_t offset, int whence);
     void armDeadline();
 
+    MovieFile m_file;
+    AVIOContext* m_io = nullptr;
+    std::int64_t m_position = 0; // of the next read in m_file
     AVFormatContext* m_format = nullptr;
     AVStream* m_video = nullptr;
     AVStream* m_audio = nullptr;

@@ -16,7 +16,15 @@ constexpr AVRational videoTimeBase { 1, 90000 };
 
 } // namespace
 
-MediaResult<std::unique_ptr<MovieWriter>> MovieWriter::open(const std::string& path, const MovieWriterSettings& settings)
+MediaResult<std::unique_ptr<MovieWriter>> MovieWriter::open(const std::string& hostPath, const MovieWriterSettings& settings)
+{
+    auto file = media::MovieFile::writeHost(hostPath);
+    if (!file)
+        return file.error();
+    return open(file.value(), settings);
+}
+
+MediaResult<std::unique_ptr<MovieWriter>> MovieWriter::open(const media::MovieFile& file, const MovieWriterSettings& settings)
 {
     if (!(settings.frameRate > 0) || settings.frameRate > 1000)
         return MediaError { MediaErrorCode::InvalidArgument, "frame rate must be in (0, 1000]" };
@@ -26,7 +34,7 @@ MediaResult<std::unique_ptr<MovieWriter>> MovieWriter::open(const std::string& p
 
     std::unique_ptr<MovieWriter> writer(new MovieWriter);
     writer->m_settings = settings;
-    auto muxer = media::MovieMuxer::create(path, settings.container);
+    auto muxer = media::MovieMuxer::create(file, settings.container);
     if (!muxer)
         return muxer.error();
     writer->m_muxer = std::move(muxer.value());

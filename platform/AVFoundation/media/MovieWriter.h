@@ -33,6 +33,7 @@ struct MovieWriterSettings {
 };
 
 namespace media {
+class MovieFile;
 class MovieMuxer;
 class VideoEncoder;
 class AudioEncoder;
@@ -41,7 +42,10 @@ class PictureConverter;
 
 class MovieWriter {
 public:
-    static MediaResult<std::unique_ptr<MovieWriter>> open(const std::string& path, const MovieWriterSettings& settings);
+    // Writes through `file`'s descriptor.
+    static MediaResult<std::unique_ptr<MovieWriter>> open(const media::MovieFile& file, const MovieWriterSettings& settings);
+    // A new host file (tools, tests).
+    static MediaResult<std::unique_ptr<MovieWriter>> open(const std::string& hostPath, const MovieWriterSettings& settings);
     ~MovieWriter();
     MovieWriter(const MovieWriter&) = delete;
     MovieWriter& operator=(const MovieWriter&) = delete;

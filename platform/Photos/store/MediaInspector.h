@@ -8,14 +8,15 @@
 //    transform. (The header probe keeps the engine to the containers the library takes.)
 // A file that fails any of this is notMedia, with the reason in the message.
 //
-// Any thread; reads the whole file for an image, the headers for a movie.
+// Any thread; reads the whole file for an image, the headers for a movie, all through `fd` (an
+// open regular file, left open and at its position; `name` is what messages call it).
 #include <Photos/store/MediaProbe.h>
 #include <Photos/store/StoreError.h>
 
-#include <filesystem>
+#include <string>
 
 namespace photos {
 
-StoreResult<MediaInfo> inspectMedia(const std::filesystem::path& file);
+StoreResult<MediaInfo> inspectMedia(int fd, const std::string& name);
 
 } // namespace photos

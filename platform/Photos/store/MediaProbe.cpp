@@ -1,6 +1,9 @@
 #include <Photos/store/MediaProbe.h>
 
 #include <array>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <functional>
 #include <vector>
@@ -75,6 +78,31 @@ public:
 
 private:
     std::ifstream& m_in;
+    std::uint64_t m_size;
+};
+
+class DescriptorBytes final : public Bytes {
+public:
+    DescriptorBytes(int fd, std::uint64_t size) : m_fd(fd), m_size(size) { }
+    std::uint64_t size() const override { return m_size; }
+    bool read(std::uint64_t offset, void* out, std::size_t count) override
+    {
+        if (offset > m_size || count > m_size - offset)
+            return false;
+        auto* bytes = static_cast<std::uint8_t*>(out);
+        while (count > 0) {
+            const ssize_t n = ::pread(m_fd, bytes, count, off_t(offset));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            bytes += n, offset += std::uint64_t(n), count -= std::size_t(n);
+        }
+        return true;
+    }
+
+private:
+    int m_fd;
     std::uint64_t m_size;
 };
 
@@ -346,6 +374,15 @@ std::optional<MediaInfo> probeMediaFile(const std::filesystem::path& file)
     if (ec || !stream)
         return std::nullopt;
     FileBytes in(stream, size);
+    return probe(in);
+}
+
+std::optional<MediaInfo> probeMediaDescriptor(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    DescriptorBytes in(fd, std::uint64_t(st.st_size));
     return probe(in);
 }
 

@@ -37,5 +37,7 @@ std::optional<MediaInfo> probeMedia(std::span<const std::uint8_t> bytes);
 // Reads the file in place (a movie's header may sit after its media data). Null when the file
 // cannot be opened or is not media.
 std::optional<MediaInfo> probeMediaFile(const std::filesystem::path& file);
+// The same through an open descriptor (read with pread; its position is left alone).
+std::optional<MediaInfo> probeMediaDescriptor(int fd);
 
 } // namespace photos

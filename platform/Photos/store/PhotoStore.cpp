@@ -145,6 +145,11 @@ PhotoStore::PhotoStore(fs::path root, fs::path media, FileDescriptor rootFolder,
 {
 }
 
+int PhotoStore::openAssetFile(const AssetRecord& asset) const
+{
+    return Device::keepRegularFile(Device::openBeneath(m_mediaFolder.get(), "/" + asset.fileName, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+}
+
 std::string PhotoStore::deviceFile(const AssetRecord& asset)
 {
     return std::string(libraryMediaDevicePath) + "/" + asset.fileName;
@@ -173,7 +178,8 @@ StoreStatus PhotoStore::sweep()
             ++m_sweep.partialsRemoved;
             continue;
         }
-        const auto inspected = inspectMedia(Device::descriptorPath(folder) + "/" + name);
+        ::fcntl(file.get(), F_SETFL, 0); // blocking reads from here on
+        const auto inspected = inspectMedia(file.get(), name);
         if (!inspected)
             continue; // not media: not the library's to remove
         AssetRecord record;
@@ -271,7 +277,7 @@ StoreResult<std::vector<AssetRecord>> PhotoStore::perform(const std::vector<Asse
             return abandon({ status->code, describe(creation) + ": " + status->message });
 
         // The copy is probed, not the source: what is recorded is what the library holds.
-        const auto inspected = inspectMedia(Device::descriptorPath(folder) + "/" + temporary);
+        const auto inspected = inspectMedia(file.get(), temporary);
         if (!inspected)
             return abandon({ inspected.error().code, describe(creation) + ": " + inspected.error().message });
         const MediaInfo* info = &inspected.value();

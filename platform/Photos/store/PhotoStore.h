@@ -93,9 +93,11 @@ public:
     StoreResult<std::vector<AssetRecord>> assets(std::optional<MediaKind> kind = std::nullopt) const;
 
     const std::filesystem::path& deviceRoot() const { return m_root; }
-    // Where an asset's file lives: on the host, and as the device names it.
-    std::filesystem::path hostFile(const AssetRecord& asset) const { return m_media / asset.fileName; }
+    // Where an asset's file lives, as the device names it.
     static std::string deviceFile(const AssetRecord& asset);
+    // An asset's file for reading, opened beneath the DCIM folder (no name or link leads out of
+    // it); regular files only, refused at once otherwise. The descriptor, or -errno.
+    int openAssetFile(const AssetRecord& asset) const;
 
     PhotoStore(std::filesystem::path root, std::filesystem::path media, FileDescriptor rootFolder, FileDescriptor mediaFolder,
         FileDescriptor indexFolder, std::unique_ptr<LibraryIndex> index, Options options);

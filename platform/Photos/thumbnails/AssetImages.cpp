@@ -8,9 +8,10 @@
 #include <UIKit/UIImage.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace photos {
 
@@ -29,13 +30,32 @@ bool isQuarterTurn(CGImagePropertyOrientation orientation)
     }
 }
 
-std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& file)
+// A photo past this is not read (a 100-megapixel JPEG is far smaller).
+constexpr std::uint64_t maxPhotoBytes = 256ull << 20;
+
+std::optional<std::vector<std::uint8_t>> readFile(const PhotoStore& store, const AssetRecord& asset)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    const int fd = store.openAssetFile(asset);
+    if (fd < 0)
         return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::vector<std::uint8_t> bytes;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && std::uint64_t(st.st_size) <= maxPhotoBytes;
+    if (ok)
+        bytes.reserve(std::size_t(st.st_size));
+    std::uint8_t chunk[64 * 1024];
+    while (ok) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0 || bytes.size() + std::size_t(n) > maxPhotoBytes) {
+            ok = n == 0;
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    ::close(fd);
+    if (!ok)
         return std::nullopt;
     return bytes;
 }
@@ -52,9 +72,9 @@ Ref<CGImage> drawUpright(const Ref<CGImage>& image, UIImageOrientation orientati
     return CGBitmapContextCreateImage(context);
 }
 
-std::variant<Ref<CGImage>, std::string> renderPhoto(const std::filesystem::path& file, CGSize size)
+std::variant<Ref<CGImage>, std::string> renderPhoto(const PhotoStore& store, const AssetRecord& asset, CGSize size)
 {
-    auto bytes = readFile(file);
+    auto bytes = readFile(store, asset);
     if (!bytes)
         return std::string("the photo's file cannot be read");
     // The scaled decode works in stored pixels: swap the axes for a quarter turn.
@@ -100,11 +120,11 @@ CGSize fittedImageSize(const AssetRecord& asset, CGSize target, PHImageContentMo
     return CGSizeMake(std::max(1.0, std::round(width * scale)), std::max(1.0, std::round(height * scale)));
 }
 
-std::variant<Ref<CGImage>, std::string> renderAssetImage(const AssetRecord& asset, const std::filesystem::path& file, CGSize size)
+std::variant<Ref<CGImage>, std::string> renderAssetImage(const PhotoStore& store, const AssetRecord& asset, CGSize size)
 {
     if (asset.kind == MediaKind::video)
         return renderVideo(asset, size);
-    return renderPhoto(file, size);
+    return renderPhoto(store, asset, size);
 }
 
 Ref<CGImage> AssetImageCache::find(const Key& key)

@@ -27,8 +27,9 @@ namespace photos {
 // The size (pixels, upright) of the asset's picture for a target and content mode.
 CGSize fittedImageSize(const AssetRecord& asset, CGSize target, PHImageContentMode contentMode);
 
-// The upright picture of `asset` (its file at `file`) at exactly `size` pixels, or why not.
-std::variant<Ref<CGImage>, std::string> renderAssetImage(const AssetRecord& asset, const std::filesystem::path& file, CGSize size);
+// The upright picture of `asset` (its file read through `store`, confined to the library's
+// folder) at exactly `size` pixels, or why not.
+std::variant<Ref<CGImage>, std::string> renderAssetImage(const PhotoStore& store, const AssetRecord& asset, CGSize size);
 
 class AssetImageCache {
 public:

@@ -216,4 +216,31 @@ TEST_F(MovieReaderTest, LimitsRefuseOversizedPicturesAndSlowReads)
     EXPECT_EQ(late.error().code, MediaErrorCode::Timeout);
 }
 
+TEST_F(MovieReaderTest, AMovieClaimingMoreThanTheLimitsIsRefusedByName)
+{
+    const std::string file = clip(); // 10 frames, one second
+    struct Case {
+        const char* what;
+        ReadLimits limits;
+    };
+    ReadLimits shortCap, fewFrames;
+    shortCap.maxDurationSeconds = 0.5;
+    fewFrames.maxFrameCount = 9;
+    for (const Case& c : { Case { "duration", shortCap }, Case { "frame count", fewFrames } }) {
+        SCOPED_TRACE(c.what);
+        auto reader = MovieReader::open(file, c.limits);
+        ASSERT_FALSE(reader.ok());
+        EXPECT_EQ(reader.error().code, MediaErrorCode::TooLong);
+        EXPECT_NE(reader.error().message.find(file), std::string::npos) << reader.error().message;
+        EXPECT_TRUE(readMovieInfo(file, c.limits).videoTracks.empty()) << "described as no movie at all";
+    }
+    // Exactly the frame count is within the limit; the defaults leave room for far longer
+    // recordings than the camera makes.
+    ReadLimits exact;
+    exact.maxDurationSeconds = 1.5;
+    exact.maxFrameCount = 10;
+    EXPECT_TRUE(MovieReader::open(file, exact).ok());
+    EXPECT_GE(ReadLimits {}.maxDurationSeconds, 30 * 120.0);
+}
+
 } // namespace

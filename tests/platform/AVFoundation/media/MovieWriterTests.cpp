@@ -208,7 +208,11 @@ TEST_F(MovieWriterTest, RealFullDeviceIsAnError)
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no full device";
     auto writer = MovieWriter::open("/dev/full", defaults());
-    ASSERT_TRUE(writer.ok()) << "opening succeeds; writing fails";
+    if (!writer.ok()) {
+        // Nothing is buffered past the file's own writes: the header already meets the full disk.
+        EXPECT_EQ(writer.error().code, MediaErrorCode::WriteFailed) << writer.error().description();
+        return;
+    }
     MediaStatus status;
     for (int i = 0; i < 20 && status.ok(); ++i)
         status = writer.value()->appendVideoFrame(*solidImage(64, 48, frameColour(i)), i * 0.1);
