@@ -7,20 +7,17 @@
 //
 // The programs run on one core: the one this process runs on, or TAVIK_BENCH_CPU; a benchmark
 // that measures on two cores pins itself. Each program's console output goes to ratios/NAME.log.
+#include "BenchmarkProgram.h"
 #include "RatioTable.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <sched.h>
 #include <set>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -47,55 +44,6 @@ void pinToOneCore()
     CPU_SET(cpu < 0 ? 0 : cpu, &one);
     if (sched_setaffinity(0, sizeof one, &one) != 0)
         std::perror("cannot pin to one core");
-}
-
-// Runs `program` with a filter for `benchmarks`, its JSON report written to `report`.
-ProgramRun runProgram(const fs::path& program, const std::set<std::string>& benchmarks, const fs::path& report, const fs::path& log)
-{
-    ProgramRun run;
-    if (!fs::exists(program)) {
-        run.outcome = ProgramRun::Outcome::notBuilt;
-        return run;
-    }
-    std::string filter = "--benchmark_filter=^(";
-    for (const std::string& name : benchmarks)
-        filter += (filter.back() == '(' ? "" : "|") + name;
-    filter += ")(/|$)";
-    const std::string out = "--benchmark_out=" + report.string();
-    const std::string path = program.string();
-    std::error_code ignored;
-    fs::remove(report, ignored);
-
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int logFile = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (logFile >= 0) {
-            dup2(logFile, STDOUT_FILENO);
-            dup2(logFile, STDERR_FILENO);
-        }
-        const char* argv[] = { path.c_str(), filter.c_str(), out.c_str(), "--benchmark_out_format=json", nullptr };
-        execv(path.c_str(), const_cast<char* const*>(argv));
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child) {
-        run.outcome = ProgramRun::Outcome::crashed;
-        run.detail = "could not be run";
-        return run;
-    }
-    if (WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) != 0)) {
-        run.outcome = ProgramRun::Outcome::crashed;
-        run.detail = WIFSIGNALED(status) ? "killed by signal " + std::to_string(WTERMSIG(status))
-                                         : "exit status " + std::to_string(WEXITSTATUS(status));
-        run.detail += ", see " + fs::relative(log).string();
-        return run;
-    }
-    std::ifstream file(report);
-    std::stringstream text;
-    text << file.rdbuf();
-    run.report = text.str();
-    return run;
 }
 
 } // namespace
@@ -127,7 +75,7 @@ int main(int argc, char** argv)
         const std::string stem = fs::path(program).filename().string();
         std::printf("ratios: running %s\n", program.c_str());
         std::fflush(stdout);
-        runs[program] = runProgram(build / "bench" / program, benchmarks, work / (stem + ".json"), work / (stem + ".log"));
+        runs[program] = runBenchmarkProgram(build / "bench" / program, benchmarks, work / (stem + ".json"), work / (stem + ".log"));
     }
 
     std::vector<MeasuredRow> measured;
