@@ -1,10 +1,10 @@
 // Placing a layer's contents image: orientation, contentsRect, contentsScale and gravity.
 #include <QuartzCore/CAShapeLayer.h>
+#include <QuartzCore/private/ContentsResample.h>
 #include <QuartzCore/private/RenderSupport.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <mutex>
 
@@ -188,65 +188,12 @@ struct CALayerPlacedContents {
     double contentsScale = 1;
     CGImageRef picture;
     std::uint64_t made = 0;
+    render::PictureBuffers buffers; // the pictures' pixels, reused once a picture is let go
 };
 
 namespace render {
 
 std::shared_ptr<CALayerPlacedContents> makePlacedContents() { return std::make_shared<CALayerPlacedContents>(); }
-
-namespace {
-
-// a and b blended by w / 256, four 8-bit channels at once (two lanes of 16 bits each pass).
-inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t w)
-{
-    const std::uint32_t v = 256 - w;
-    std::uint32_t rb = (((a & 0x00FF00FFu) * v + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
-    std::uint32_t ag = (((a >> 8) & 0x00FF00FFu) * v + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
-    return rb | ag;
-}
-
-// One pass over the target: each pixel's centre maps through `toImage` into the source, which
-// is sampled bilinearly (edges repeated); pixels whose centre falls outside the shown rectangle
-// stay clear.
-CGImageRef resample(const CGImage& image, const cairo_matrix_t& toImage, std::size_t width, std::size_t height,
-    const CGRect& shown)
-{
-    std::vector<std::uint8_t> out(4 * width * height, 0);
-    const int W = int(image.width()), H = int(image.height());
-    const std::uint8_t* src = image.pixels()->data();
-    const std::size_t stride = image.bytesPerRow();
-    const int x0 = std::clamp(int(std::ceil(shown.origin.x - 0.5)), 0, int(width));
-    const int x1 = std::clamp(int(std::ceil(shown.origin.x + shown.size.width - 0.5)), 0, int(width));
-    const int y0 = std::clamp(int(std::ceil(shown.origin.y - 0.5)), 0, int(height));
-    const int y1 = std::clamp(int(std::ceil(shown.origin.y + shown.size.height - 0.5)), 0, int(height));
-    constexpr double one = 65536;
-    const std::int64_t dxx = std::llround(toImage.xx * one), dyx = std::llround(toImage.yx * one);
-    const std::int64_t maxX = std::int64_t(W - 1) << 16, maxY = std::int64_t(H - 1) << 16;
-    for (int y = y0; y < y1; ++y) {
-        double cx = x0 + 0.5, cy = y + 0.5;
-        double sx = toImage.xx * cx + toImage.xy * cy + toImage.x0 - 0.5;
-        double sy = toImage.yx * cx + toImage.yy * cy + toImage.y0 - 0.5;
-        std::int64_t fx = std::llround(sx * one), fy = std::llround(sy * one);
-        auto* row = reinterpret_cast<std::uint32_t*>(out.data() + 4 * (std::size_t(y) * width));
-        for (int x = x0; x < x1; ++x, fx += dxx, fy += dyx) {
-            const std::int64_t cxf = std::clamp<std::int64_t>(fx, 0, maxX), cyf = std::clamp<std::int64_t>(fy, 0, maxY);
-            const int ix = int(cxf >> 16), iy = int(cyf >> 16);
-            const std::uint32_t wx = std::uint32_t((cxf >> 8) & 0xFF), wy = std::uint32_t((cyf >> 8) & 0xFF);
-            const int ix1 = std::min(ix + 1, W - 1);
-            const std::uint8_t* r0 = src + std::size_t(iy) * stride;
-            const std::uint8_t* r1 = src + std::size_t(std::min(iy + 1, H - 1)) * stride;
-            std::uint32_t p00, p01, p10, p11;
-            std::memcpy(&p00, r0 + 4 * ix, 4);
-            std::memcpy(&p01, r0 + 4 * ix1, 4);
-            std::memcpy(&p10, r1 + 4 * ix, 4);
-            std::memcpy(&p11, r1 + 4 * ix1, 4);
-            row[x] = lerp(lerp(p00, p01, wx), lerp(p10, p11, wx), wy);
-        }
-    }
-    return CGImage::create(width, height, std::move(out));
-}
-
-} // namespace
 
 CGImageRef placedContents(const CALayer& layer, double deviceScale)
 {
@@ -280,7 +227,8 @@ CGImageRef placedContents(const CALayer& layer, double deviceScale)
     CGRect shown = CGRectIntersection(placement.dest, bounds);
     shown = CGRectMake((shown.origin.x - bounds.origin.x) * w / bounds.size.width, (shown.origin.y - bounds.origin.y) * h / bounds.size.height,
         shown.size.width * w / bounds.size.width, shown.size.height * h / bounds.size.height);
-    cache->picture = resample(*image, toImage, std::size_t(w), std::size_t(h), shown);
+    const CGAffineTransform map { toImage.xx, toImage.yx, toImage.xy, toImage.yy, toImage.x0, toImage.y0 };
+    cache->picture = resampleContents(*image, map, std::size_t(w), std::size_t(h), shown, ResampleMethod::fastest, &cache->buffers);
     cache->source = image;
     cache->width = std::size_t(w);
     cache->height = std::size_t(h);

@@ -23,12 +23,14 @@ CGImageRef cornersImage(int width, int height)
     return CGImage::create(std::size_t(width), std::size_t(height), std::move(rgba));
 }
 
-Ref<CALayer> pictureLayer(CALayerContentsOrientation orientation, CALayerContentsGravity gravity, bool placed)
+// The picture's layer in a 70 × 110 point root.
+Ref<CALayer> pictureLayer(CALayerContentsOrientation orientation, CALayerContentsGravity gravity, bool placed,
+    CGRect frame = { { 3, 5 }, { 60, 100 } }, CGSize picture = { 96, 54 })
 {
     auto layer = CALayer::layer();
-    layer->setFrame({ { 3, 5 }, { 60, 100 } });
+    layer->setFrame(frame);
     layer->setMasksToBounds(true);
-    layer->setContents(cornersImage(96, 54));
+    layer->setContents(cornersImage(int(picture.width), int(picture.height)));
     layer->setContentsOrientation(orientation);
     layer->setContentsGravity(gravity);
     layer->setDrawsContentsPlaced(placed);
@@ -73,6 +75,28 @@ TEST(PlacedContents, LooksAsTheTransformedDrawInEveryOrientationAndGravity)
                     for (int c = 0; c < 4; ++c)
                         EXPECT_NEAR(g[c], p[c], 6) << "at " << fx << ", " << fy << " channel " << c;
                 }
+            }
+}
+
+// Odd sizes everywhere: a picture of 37 × 23 pixels in a layer of 41 × 77 points (41 × 77 and
+// 123 × 231 pixels). The placed picture meets the layer's edges as the general draw does, its
+// last rows and columns included.
+TEST(PlacedContents, OddSizesMeetTheEdgesAsTheTransformedDraw)
+{
+    using O = CALayerContentsOrientation;
+    using G = CALayerContentsGravity;
+    const CGRect frame { { 3, 5 }, { 41, 77 } };
+    for (O orientation : { O::up, O::down, O::left, O::right, O::upMirrored, O::downMirrored, O::leftMirrored, O::rightMirrored })
+        for (G gravity : { G::resizeAspectFill, G::resize })
+            for (double scale : { 1.0, 3.0 }) {
+                SCOPED_TRACE("orientation " + std::to_string(int(orientation)) + ", gravity " + std::to_string(int(gravity))
+                    + ", scale " + std::to_string(scale));
+                auto general = CARenderer::shared().renderImage(*pictureLayer(orientation, gravity, false, frame, { 37, 23 }), { 70, 110 }, scale);
+                auto root = pictureLayer(orientation, gravity, true, frame, { 37, 23 });
+                auto placed = CARenderer::shared().renderImage(*root, { 70, 110 }, scale);
+                ASSERT_TRUE(general && placed);
+                EXPECT_EQ(root->sublayers()[0]->placedContentsCount(), 1u);
+                EXPECT_LE(largestDifference(general, placed), 6);
             }
 }
 

@@ -1,0 +1,213 @@
+// Bilinear resampling of a picture through an affine map, per pixel or, for the maps placed
+// contents use, in two separable passes over vectors (GCC vector extensions).
+#include <QuartzCore/private/ContentsResample.h>
+#include <QuartzCore/private/ResampleKernels.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace render {
+
+namespace {
+
+using kernels::lerp;
+using kernels::pixelAt;
+using kernels::Tap;
+
+// The tap for coordinate t (a pixel's centre at +0.5, already shifted by -0.5) on an axis of n
+// pixels (at least two), edges repeated.
+Tap tapAt(double t, int n)
+{
+    const double clamped = t > 0 ? std::min(t, double(n - 1)) : 0.0; // NaN too
+    const std::int64_t f = std::llround(clamped * 65536);
+    Tap tap { std::int32_t(f >> 16), std::uint16_t((f >> 8) & 0xFF) };
+    if (tap.index >= n - 1)
+        tap = { n - 2, 256 };
+    return tap;
+}
+
+// The per-pixel reference: every target pixel's centre mapped on its own.
+void resamplePerPixel(const CGImage& image, const CGAffineTransform& m, std::size_t width, int x0, int x1, int y0,
+    int y1, std::uint8_t* out)
+{
+    const int W = int(image.width()), H = int(image.height());
+    const std::uint8_t* src = image.pixels()->data();
+    const std::size_t stride = image.bytesPerRow();
+    const double tx = m.tx - 0.5, ty = m.ty - 0.5;
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(out + 4 * (std::size_t(y) * width));
+        const double cy = y + 0.5;
+        for (int x = x0; x < x1; ++x) {
+            const double cx = x + 0.5;
+            const double u = (m.a * cx + m.c * cy) + tx, v = (m.b * cx + m.d * cy) + ty;
+            // An axis of one pixel repeats it: its pair is the pixel twice.
+            const Tap tu = W > 1 ? tapAt(u, W) : Tap { 0, 0 }, tv = H > 1 ? tapAt(v, H) : Tap { 0, 0 };
+            const int u1 = std::min(tu.index + 1, W - 1), v1 = std::min(tv.index + 1, H - 1);
+            const std::uint8_t* r0 = src + std::size_t(tv.index) * stride;
+            const std::uint8_t* r1 = src + std::size_t(v1) * stride;
+            row[x] = lerp(lerp(pixelAt(r0 + 4 * tu.index), pixelAt(r0 + 4 * u1), tu.weight),
+                lerp(pixelAt(r1 + 4 * tu.index), pixelAt(r1 + 4 * u1), tu.weight), tv.weight);
+        }
+    }
+}
+
+// What the separable passes need to know of one picture.
+struct Separable {
+    bool swapped;         // the map turns a quarter: target rows run down image columns
+    int lineCount;        // image rows, or columns when swapped
+    bool forwards;        // lines are taken in increasing order down the target
+    std::vector<Tap> run; // per target column: along the line
+    std::vector<Tap> line; // per target row: between lines
+};
+
+// Null when the map is not separable or the image too small for the passes (a swapped map
+// needs a block's sixteen columns).
+std::optional<Separable> separable(const CGImage& image, const CGAffineTransform& m, int x0, int x1, int y0, int y1)
+{
+    const bool swapped = m.a == 0 && m.d == 0;
+    if (!swapped && !(m.b == 0 && m.c == 0))
+        return std::nullopt;
+    const int W = int(image.width()), H = int(image.height());
+    const int runLength = swapped ? H : W, lineCount = swapped ? W : H;
+    if (runLength < 2 || lineCount < (swapped ? kernels::blockLines : 2))
+        return std::nullopt;
+    // Along a target row (x) the image coordinate on the run axis changes; down the target (y)
+    // the line does. The same expressions as the per-pixel walk, so the taps agree exactly.
+    const double runStep = swapped ? m.b : m.a, runStart = (swapped ? m.ty : m.tx) - 0.5;
+    const double lineStep = swapped ? m.c : m.d, lineStart = (swapped ? m.tx : m.ty) - 0.5;
+    Separable s { swapped, lineCount, lineStep >= 0, {}, {} };
+    s.run.reserve(std::size_t(x1 - x0));
+    for (int x = x0; x < x1; ++x)
+        s.run.push_back(tapAt(runStep * (x + 0.5) + runStart, runLength));
+    s.line.reserve(std::size_t(y1 - y0));
+    for (int y = y0; y < y1; ++y)
+        s.line.push_back(tapAt(lineStep * (y + 0.5) + lineStart, lineCount));
+    return s;
+}
+
+void passesBaseline(const CGImage& image, const Separable& s, std::size_t width, int x0, int y0, std::uint8_t* out)
+{
+    kernels::separablePasses<16>(image.pixels()->data(), image.bytesPerRow(), s.swapped, s.lineCount, s.run, s.line,
+        s.forwards, width, x0, y0, out);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void passesAVX2(const CGImage& image, const Separable& s, std::size_t width, int x0, int y0,
+    std::uint8_t* out)
+{
+    kernels::separablePasses<32>(image.pixels()->data(), image.bytesPerRow(), s.swapped, s.lineCount, s.run, s.line,
+        s.forwards, width, x0, y0, out);
+}
+#endif
+
+bool resampleSeparable(const CGImage& image, const CGAffineTransform& m, std::size_t width, int x0, int x1, int y0,
+    int y1, std::uint8_t* out, ResampleMethod method)
+{
+    const std::optional<Separable> s = separable(image, m, x0, x1, y0, y1);
+    if (!s)
+        return false;
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2 && method == ResampleMethod::fastest) {
+        passesAVX2(image, *s, width, x0, y0, out);
+        return true;
+    }
+#endif
+    passesBaseline(image, *s, width, x0, y0, out);
+    return true;
+}
+
+} // namespace
+
+struct PictureBuffers::Spares {
+    std::mutex lock;
+    std::vector<std::unique_ptr<std::vector<std::uint8_t>>> buffers;
+};
+
+PictureBuffers::PictureBuffers()
+    : m_spares(std::make_shared<Spares>())
+{
+}
+
+PictureBuffers::~PictureBuffers() = default;
+
+CGImage::Pixels PictureBuffers::take(std::size_t bytes, std::uint8_t*& data)
+{
+    std::unique_ptr<std::vector<std::uint8_t>> buffer;
+    {
+        std::lock_guard guard(m_spares->lock);
+        auto& spares = m_spares->buffers;
+        auto fits = std::find_if(spares.begin(), spares.end(), [&](const auto& b) { return b->size() == bytes; });
+        if (fits != spares.end()) {
+            buffer = std::move(*fits);
+            spares.erase(fits);
+        } else {
+            spares.clear(); // another size: the old ones will not be asked for again
+        }
+    }
+    if (!buffer)
+        buffer = std::make_unique<std::vector<std::uint8_t>>(bytes);
+    data = buffer->data();
+    std::weak_ptr<Spares> home = m_spares;
+    // The vector itself is not const: the image only sees it so, and it comes back writable.
+    return CGImage::Pixels(buffer.release(), [home](const std::vector<std::uint8_t>* released) {
+        std::unique_ptr<std::vector<std::uint8_t>> back(const_cast<std::vector<std::uint8_t>*>(released));
+        if (auto spares = home.lock()) {
+            std::lock_guard guard(spares->lock);
+            if (spares->buffers.size() < 2)
+                spares->buffers.push_back(std::move(back));
+        }
+    });
+}
+
+std::size_t PictureBuffers::spareCount() const
+{
+    std::lock_guard guard(m_spares->lock);
+    return m_spares->buffers.size();
+}
+
+CGImageRef resampleContents(const CGImage& image, const CGAffineTransform& toImage, std::size_t width,
+    std::size_t height, const CGRect& shown, ResampleMethod method, PictureBuffers* buffers)
+{
+    if (width == 0 || height == 0)
+        return nullptr;
+    const std::size_t bytes = 4 * width * height;
+    std::vector<std::uint8_t> own;
+    CGImage::Pixels pixels;
+    std::uint8_t* out = nullptr;
+    if (buffers) {
+        pixels = buffers->take(bytes, out);
+    } else {
+        own.resize(bytes);
+        out = own.data();
+    }
+    // The first pixel whose centre lies at or past v (NaN shows nothing).
+    auto edge = [](double v, std::size_t limit) { return v > 0 ? int(std::min(std::ceil(v - 0.5), double(limit))) : 0; };
+    int x0 = edge(shown.origin.x, width), x1 = edge(shown.origin.x + shown.size.width, width);
+    int y0 = edge(shown.origin.y, height), y1 = edge(shown.origin.y + shown.size.height, height);
+    if (!(x0 < x1 && y0 < y1) || image.width() == 0 || image.height() == 0)
+        x0 = x1 = y0 = y1 = 0;
+    if (x0 < x1) {
+        if (method == ResampleMethod::perPixel || !resampleSeparable(image, toImage, width, x0, x1, y0, y1, out, method))
+            resamplePerPixel(image, toImage, width, x0, x1, y0, y1, out);
+    }
+    if (buffers) {
+        // What lies outside the shown rectangle is cleared here (a fresh vector already is).
+        const std::size_t rowBytes = 4 * width;
+        std::memset(out, 0, rowBytes * std::size_t(y0));
+        std::memset(out + rowBytes * std::size_t(y1), 0, rowBytes * (height - std::size_t(y1)));
+        for (int y = y0; y < y1; ++y) {
+            std::memset(out + rowBytes * std::size_t(y), 0, 4 * std::size_t(x0));
+            std::memset(out + rowBytes * std::size_t(y) + 4 * std::size_t(x1), 0, 4 * (width - std::size_t(x1)));
+        }
+        return CGImage::create(width, height, rowBytes, std::move(pixels));
+    }
+    return CGImage::create(width, height, std::move(own));
+}
+
+} // namespace render

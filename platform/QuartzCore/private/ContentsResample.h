@@ -1,0 +1,56 @@
+#pragma once
+// Resampling a picture into a new one of a given pixel size through an affine map: the one pass
+// behind placed contents (a camera's or a movie's picture turned, mirrored, placed and scaled
+// to a layer's device pixels every frame). Private to QuartzCore; any thread.
+#include <CoreGraphics/CGAffineTransform.h>
+#include <CoreGraphics/CGGeometry.h>
+#include <CoreGraphics/CGImage.h>
+
+#include <cstddef>
+#include <memory>
+
+namespace render {
+
+enum class ResampleMethod {
+    fastest,  // separable when the map allows it (with AVX2 where the processor has it), else per pixel
+    baseline, // the same without AVX2, as processors without it run it
+    perPixel, // always the general walk along the map (the reference the others are held to)
+};
+
+// Pixel buffers for pictures made again and again at one size (a camera's frames): a buffer
+// comes back when the last picture using it is gone and is handed out again without being
+// cleared, so that a new picture costs one pass over its pixels. Keeps at most two spares; a
+// buffer released after its pool is gone is freed. Any thread.
+class PictureBuffers {
+public:
+    PictureBuffers();
+    ~PictureBuffers();
+    PictureBuffers(const PictureBuffers&) = delete;
+    PictureBuffers& operator=(const PictureBuffers&) = delete;
+
+    // A buffer of `bytes` bytes with unspecified contents, writable through `data` until it is
+    // handed to an image.
+    CGImage::Pixels take(std::size_t bytes, std::uint8_t*& data);
+    std::size_t spareCount() const;
+
+private:
+    struct Spares;
+    std::shared_ptr<Spares> m_spares;
+};
+
+// A `width` × `height` picture whose pixel (x, y) is `image` sampled at `toImage` applied to
+// the pixel's centre (x + 0.5, y + 0.5), in the image's pixel space (top-left origin, a pixel's
+// centre at +0.5). Sampling is bilinear with weights in 1/256 and the image's edge pixels
+// repeated outwards; pixels whose centre lies outside `shown` (target pixels) stay clear.
+//
+// A map that only scales and translates, possibly after a quarter turn or a mirror (b = c = 0,
+// or a = d = 0), is separable: the picture is then made in two vectorised passes, first along
+// the image axis that varies within a target row, into a block of eight lines kept in cache,
+// then between two of those lines for each target row. The two methods differ by at most one
+// level per channel (the order in which the two interpolations round). With `buffers` the
+// picture's pixels come from them (every pixel is written, the clear ones too).
+CGImageRef resampleContents(const CGImage& image, const CGAffineTransform& toImage, std::size_t width,
+    std::size_t height, const CGRect& shown, ResampleMethod method = ResampleMethod::fastest,
+    PictureBuffers* buffers = nullptr);
+
+} // namespace render

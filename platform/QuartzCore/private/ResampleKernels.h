@@ -1,0 +1,294 @@
+#pragma once
+// The separable resample's vector kernels, written once over a vector of N bytes (GCC vector
+// extensions) and inlined into a driver built per instruction set: N = 16 for the baseline
+// (SSE2 on x86-64, any 128-bit unit elsewhere), N = 32 for AVX2. Only ContentsResample.cpp
+// includes this.
+//
+// A "line" is the run of image pixels that one target row samples along: an image row when the
+// map keeps the axes, an image column when it swaps them. Taps say where along a line each
+// target pixel falls; a target row is then two neighbouring lines blended.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#if defined(__GNUC__) && !defined(__clang__)
+// The vector helpers are always inlined, so their ABI never shows.
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+namespace render::kernels {
+
+#define KERNEL [[gnu::always_inline]] inline
+
+// One sampling position along an image axis: pixels `index` and `index + 1`, the second
+// weighted `weight` / 256. The last pixel is reached as the one before it at full weight, so a
+// pair never reads past the edge (the axis has at least two pixels).
+struct Tap {
+    std::int32_t index;
+    std::uint16_t weight;
+};
+
+// a and b blended by w / 256 (w from 0 to 256), four 8-bit channels at once: each channel is
+// (a · (256 − w) + b · w) >> 8, which stays below 2^16.
+inline std::uint32_t lerp(std::uint32_t a, std::uint32_t b, std::uint32_t w)
+{
+    const std::uint32_t v = 256 - w;
+    std::uint32_t rb = (((a & 0x00FF00FFu) * v + (b & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+    std::uint32_t ag = (((a >> 8) & 0x00FF00FFu) * v + ((b >> 8) & 0x00FF00FFu) * w) & 0xFF00FF00u;
+    return rb | ag;
+}
+
+inline std::uint32_t pixelAt(const std::uint8_t* p)
+{
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+template <typename V>
+KERNEL V load(const void* p)
+{
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename V>
+KERNEL void store(void* p, const V& v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// The vector types of N bytes (spelled out per size: the attribute takes no template argument).
+template <int N>
+struct VectorTypes;
+template <>
+struct VectorTypes<16> {
+    using u8 = std::uint8_t __attribute__((vector_size(16)));
+    using u16 = std::uint16_t __attribute__((vector_size(16)));
+    using u32 = std::uint32_t __attribute__((vector_size(16)));
+    using u64 = std::uint64_t __attribute__((vector_size(16)));
+};
+template <>
+struct VectorTypes<32> {
+    using u8 = std::uint8_t __attribute__((vector_size(32)));
+    using u16 = std::uint16_t __attribute__((vector_size(32)));
+    using u32 = std::uint32_t __attribute__((vector_size(32)));
+    using u64 = std::uint64_t __attribute__((vector_size(32)));
+};
+
+template <int N>
+struct Vectors {
+    using u8 = typename VectorTypes<N>::u8;
+    using u16 = typename VectorTypes<N>::u16;
+    using u32 = typename VectorTypes<N>::u32;
+    using u64 = typename VectorTypes<N>::u64;
+    static constexpr int pixels = N / 4; // per vector
+
+    // Widening and narrowing work within each 16-byte half, as the instructions do: the low
+    // widening takes pixels 0, 1 (and 4, 5), the high one pixels 2, 3 (and 6, 7).
+    static constexpr u8 low()
+    {
+        if constexpr (N == 16)
+            return u8 { 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23 };
+        else
+            return u8 { 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21,
+                53, 22, 54, 23, 55 };
+    }
+    static constexpr u8 narrow()
+    {
+        if constexpr (N == 16)
+            return u8 { 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30 };
+        else
+            return u8 { 0, 2, 4, 6, 8, 10, 12, 14, 32, 34, 36, 38, 40, 42, 44, 46, 16, 18, 20, 22, 24, 26, 28, 30, 48, 50,
+                52, 54, 56, 58, 60, 62 };
+    }
+    // Which widened half, and where in it, pixel p of a vector lands.
+    static constexpr bool inLowHalf(int p) { return p % 4 < 2; }
+    static constexpr int placeInHalf(int p) { return (p / 4) * 2 + p % 2; }
+
+    // Every channel of a and b blended as the scalar lerp does; `wLow` and `wHigh` weigh the
+    // pixels of the low and high widening, four lanes per pixel.
+    KERNEL static u8 lerp(u8 a, u8 b, u16 wLow, u16 wHigh)
+    {
+        constexpr u8 lo = low(), hi = low() + 8, pack = narrow();
+        const u8 zero {};
+        const u16 l = (u16(__builtin_shuffle(a, zero, lo)) * (256 - wLow) + u16(__builtin_shuffle(b, zero, lo)) * wLow) >> 8;
+        const u16 h = (u16(__builtin_shuffle(a, zero, hi)) * (256 - wHigh) + u16(__builtin_shuffle(b, zero, hi)) * wHigh) >> 8;
+        return __builtin_shuffle(u8(l), u8(h), pack);
+    }
+    KERNEL static u8 lerp(u8 a, u8 b, std::uint16_t w)
+    {
+        const u16 weight = w - u16 {};
+        return lerp(a, b, weight, weight);
+    }
+
+    // A square tile of `pixels` vectors turned so that vector j's pixel k lands at line k,
+    // place j: two (four-pixel) or three (eight-pixel) rounds of interleaving.
+    KERNEL static void transposeStore(u32* v, std::uint32_t* lines, std::size_t pitch)
+    {
+        if constexpr (N == 16) {
+            const u32 t0 = __builtin_shuffle(v[0], v[1], u32 { 0, 4, 1, 5 }), t1 = __builtin_shuffle(v[0], v[1], u32 { 2, 6, 3, 7 });
+            const u32 t2 = __builtin_shuffle(v[2], v[3], u32 { 0, 4, 1, 5 }), t3 = __builtin_shuffle(v[2], v[3], u32 { 2, 6, 3, 7 });
+            store(lines, __builtin_shuffle(t0, t2, u32 { 0, 1, 4, 5 }));
+            store(lines + pitch, __builtin_shuffle(t0, t2, u32 { 2, 3, 6, 7 }));
+            store(lines + 2 * pitch, __builtin_shuffle(t1, t3, u32 { 0, 1, 4, 5 }));
+            store(lines + 3 * pitch, __builtin_shuffle(t1, t3, u32 { 2, 3, 6, 7 }));
+        } else {
+            u32 t[8], u[8];
+            for (int j = 0; j < 8; j += 2) {
+                t[j] = __builtin_shuffle(v[j], v[j + 1], u32 { 0, 8, 1, 9, 4, 12, 5, 13 });
+                t[j + 1] = __builtin_shuffle(v[j], v[j + 1], u32 { 2, 10, 3, 11, 6, 14, 7, 15 });
+            }
+            for (int j = 0; j < 8; j += 4)
+                for (int k = 0; k < 2; ++k) {
+                    u[j + 2 * k] = __builtin_shuffle(t[j + k], t[j + k + 2], u32 { 0, 1, 8, 9, 4, 5, 12, 13 });
+                    u[j + 2 * k + 1] = __builtin_shuffle(t[j + k], t[j + k + 2], u32 { 2, 3, 10, 11, 6, 7, 14, 15 });
+                }
+            for (int k = 0; k < 4; ++k) {
+                store(lines + std::size_t(k) * pitch, __builtin_shuffle(u[k], u[k + 4], u32 { 0, 1, 2, 3, 8, 9, 10, 11 }));
+                store(lines + std::size_t(k + 4) * pitch, __builtin_shuffle(u[k], u[k + 4], u32 { 4, 5, 6, 7, 12, 13, 14, 15 }));
+            }
+        }
+    }
+};
+
+// Run weights laid out for Vectors<N>::lerp: per group of `pixels` taps, the low half's lanes
+// then the high half's. Taps past the last whole group have none (the kernels take them singly).
+template <int N>
+std::vector<std::uint16_t> groupWeights(const std::vector<Tap>& taps)
+{
+    using V = Vectors<N>;
+    constexpr int P = V::pixels;
+    std::vector<std::uint16_t> weights(taps.size() / P * 2 * P * 2);
+    for (std::size_t g = 0; g + P <= taps.size(); g += P)
+        for (int p = 0; p < P; ++p) {
+            std::uint16_t* half = &weights[g / P * 4 * P + (V::inLowHalf(p) ? 0 : 2 * P)];
+            std::fill_n(half + 4 * V::placeInHalf(p), 4, taps[g + std::size_t(p)].weight);
+        }
+    return weights;
+}
+
+// One image row sampled at `count` taps into a line.
+template <int N>
+KERNEL void sampleRow(const std::uint8_t* row, const Tap* taps, const std::uint16_t* weights, int count,
+    std::uint32_t* line)
+{
+    using V = Vectors<N>;
+    constexpr int P = V::pixels;
+    int i = 0;
+    for (; i + P <= count; i += P, weights += 4 * P) {
+        // Each tap's pair of pixels read at once, then split into first and second pixels.
+        typename V::u64 lo, hi;
+        for (int p = 0; p < P / 2; ++p) {
+            lo[p] = load<std::uint64_t>(row + 4 * taps[i + p].index);
+            hi[p] = load<std::uint64_t>(row + 4 * taps[i + P / 2 + p].index);
+        }
+        typename V::u32 even, odd;
+        if constexpr (N == 16) {
+            even = typename V::u32 { 0, 2, 4, 6 };
+        } else {
+            even = typename V::u32 { 0, 2, 4, 6, 8, 10, 12, 14 };
+        }
+        odd = even + 1;
+        const typename V::u32 first = __builtin_shuffle(typename V::u32(lo), typename V::u32(hi), even);
+        const typename V::u32 second = __builtin_shuffle(typename V::u32(lo), typename V::u32(hi), odd);
+        store(line + i, V::lerp(typename V::u8(first), typename V::u8(second), load<typename V::u16>(weights), load<typename V::u16>(weights + 2 * P)));
+    }
+    for (; i < count; ++i)
+        line[i] = lerp(pixelAt(row + 4 * taps[i].index), pixelAt(row + 4 * taps[i].index + 4), taps[i].weight);
+}
+
+constexpr int blockLines = 16;
+
+// Sixteen image columns from `column` on (a cache line of each image row), each sampled at
+// `count` taps down the image, into sixteen lines `pitch` pixels apart. Per group of taps, each
+// tap's two image rows are read whole and blended, and the square tiles so made are transposed.
+template <int N>
+KERNEL void sampleColumns(const std::uint8_t* image, std::size_t stride, int column, const Tap* taps, int count,
+    std::uint32_t* lines, std::size_t pitch)
+{
+    using V = Vectors<N>;
+    constexpr int P = V::pixels;
+    const std::uint8_t* base = image + 4 * std::size_t(column);
+    int i = 0;
+    for (; i + P <= count; i += P) {
+        // Rows a few taps ahead are fetched early: walking down the image is a stride the
+        // hardware does not predict.
+        for (int j = i + 24; j < std::min(i + 24 + P, count); ++j) {
+            const std::uint8_t* ahead = base + std::size_t(taps[j].index) * stride;
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 63);
+            __builtin_prefetch(ahead + stride);
+            __builtin_prefetch(ahead + stride + 63);
+        }
+        for (int c = 0; c < blockLines; c += P) {
+            typename V::u32 tile[P];
+            for (int j = 0; j < P; ++j) {
+                const std::uint8_t* p = base + std::size_t(taps[i + j].index) * stride + 4 * c;
+                tile[j] = typename V::u32(V::lerp(load<typename V::u8>(p), load<typename V::u8>(p + stride), taps[i + j].weight));
+            }
+            V::transposeStore(tile, lines + std::size_t(c) * pitch + i, pitch);
+        }
+    }
+    for (; i < count; ++i) {
+        const std::uint8_t* p = base + std::size_t(taps[i].index) * stride;
+        for (int k = 0; k < blockLines; ++k)
+            lines[std::size_t(k) * pitch + i] = lerp(pixelAt(p + 4 * k), pixelAt(p + stride + 4 * k), taps[i].weight);
+    }
+}
+
+// One target row: two lines blended by `weight` / 256.
+template <int N>
+KERNEL void blendLines(const std::uint32_t* a, const std::uint32_t* b, std::uint16_t weight, int count, std::uint32_t* out)
+{
+    using V = Vectors<N>;
+    int i = 0;
+    for (; i + V::pixels <= count; i += V::pixels)
+        store(out + i, V::lerp(load<typename V::u8>(a + i), load<typename V::u8>(b + i), weight));
+    for (; i < count; ++i)
+        out[i] = lerp(a[i], b[i], weight);
+}
+
+// The target's rows y0 ... y1 - 1, columns x0 ... x1 - 1 (row pitch `width` pixels), given the
+// taps along the run axis for each column and along the line axis for each row. Lines are
+// made into a block of sixteen kept in cache: image rows one by one as the target rows ask for
+// them, image columns all sixteen at once.
+template <int N>
+KERNEL void separablePasses(const std::uint8_t* src, std::size_t stride, bool swapped, int lineCount,
+    const std::vector<Tap>& runTaps, const std::vector<Tap>& lineTaps, bool forwards, std::size_t width, int x0,
+    int y0, std::uint8_t* out)
+{
+    const int count = int(runTaps.size());
+    const std::size_t pitch = runTaps.size();
+    const std::vector<std::uint16_t> weights = swapped ? std::vector<std::uint16_t>() : groupWeights<N>(runTaps);
+    std::vector<std::uint32_t> block(blockLines * pitch);
+    int first = INT_MIN; // the block holds lines first ... first + blockLines - 1
+    unsigned made = 0;   // which of them are sampled
+    for (std::size_t r = 0; r < lineTaps.size(); ++r) {
+        const Tap tap = lineTaps[r];
+        if (tap.index < first || tap.index + 1 >= first + blockLines) {
+            // The next block reaches ahead in the direction the lines go.
+            first = std::clamp(forwards ? tap.index : tap.index + 2 - blockLines, 0, std::max(0, lineCount - blockLines));
+            made = 0;
+            if (swapped) {
+                sampleColumns<N>(src, stride, first, runTaps.data(), count, block.data(), pitch);
+                made = (1u << blockLines) - 1;
+            }
+        }
+        for (int k : { tap.index - first, tap.index + 1 - first })
+            if (!(made & (1u << k))) {
+                sampleRow<N>(src + std::size_t(first + k) * stride, runTaps.data(), weights.data(), count, &block[std::size_t(k) * pitch]);
+                made |= 1u << k;
+            }
+        auto* row = reinterpret_cast<std::uint32_t*>(out + 4 * ((std::size_t(y0) + r) * width)) + x0;
+        blendLines<N>(&block[std::size_t(tap.index - first) * pitch], &block[std::size_t(tap.index + 1 - first) * pitch],
+            tap.weight, count, row);
+    }
+}
+
+#undef KERNEL
+
+} // namespace render::kernels
