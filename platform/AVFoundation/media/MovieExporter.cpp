@@ -1,5 +1,7 @@
 #include <AVFoundation/media/MovieExporter.h>
 
+#include <AVFoundation/media/AudioDecoder.h>
+#include <AVFoundation/media/AudioEncoder.h>
 #include <AVFoundation/media/ExportQueue.h>
 #include <AVFoundation/media/FrameCompositor.h>
 #include <AVFoundation/media/MovieMuxer.h>
@@ -38,6 +40,38 @@ private:
 };
 
 MediaError cancelledError() { return { MediaErrorCode::Cancelled, "the export was cancelled" }; }
+
+// The source's sound, decoded from the packets the range kept, into `encoder` on the output's
+// timeline: mono, cut to [range.start, range.end()), shifted to start at 0.
+MediaStatus reencodeAudio(const AVCodecParameters& parameters, const std::vector<EncodedPacket>& packets,
+    const MediaTimeRange& range, AudioEncoder& encoder)
+{
+    auto decoded = decodeAudio(parameters, packets);
+    if (!decoded)
+        return decoded.error();
+    const DecodedAudio& sound = decoded.value();
+    const std::size_t frames = sound.frameCount();
+    const double rate = sound.sampleRate;
+    double start = sound.startTime - range.start;
+    std::size_t first = 0;
+    if (start < 0) {
+        first = std::min(frames, static_cast<std::size_t>(std::llround(-start * rate)));
+        start = 0;
+    }
+    const std::size_t last = std::min(frames, first + static_cast<std::size_t>(std::max(0.0, std::floor((range.duration - start) * rate))));
+    std::vector<float> mono;
+    mono.reserve(last > first ? last - first : 0);
+    for (std::size_t i = first; i < last; ++i) {
+        float sum = 0;
+        for (int c = 0; c < sound.channels; ++c)
+            sum += sound.samples[i * static_cast<std::size_t>(sound.channels) + static_cast<std::size_t>(c)];
+        mono.push_back(sum / static_cast<float>(sound.channels));
+    }
+    if (!mono.empty())
+        if (auto status = encoder.append(mono.data(), mono.size(), start); !status)
+            return status;
+    return encoder.flush();
+}
 
 } // namespace
 
@@ -101,12 +135,19 @@ MediaStatus MovieExporter::run()
     if (!encoder)
         return encoder.error();
     AVStream* audioIn = s.copyAudio ? source.audioStream() : nullptr;
-    AVStream* audioOut = nullptr;
-    if (audioIn) {
+    AVStream* audioOut = nullptr;                // the sound copied packet by packet, or
+    std::unique_ptr<AudioEncoder> audioEncoder; // re-encoded, when the container cannot hold it as it is
+    std::vector<EncodedPacket> audioToEncode;
+    if (audioIn && muxer.value()->canCarry(audioIn->codecpar->codec_id)) {
         auto stream = muxer.value()->addCopiedStream(*audioIn->codecpar, audioIn->time_base);
         if (!stream)
             return stream.error();
         audioOut = stream.value();
+    } else if (audioIn) {
+        auto made = AudioEncoder::create(*muxer.value(), audioIn->codecpar->sample_rate);
+        if (!made)
+            return made.error();
+        audioEncoder = std::move(made.value());
     }
     if (auto status = muxer.value()->start(); !status)
         return status;
@@ -187,7 +228,15 @@ MediaStatus MovieExporter::run()
                 const double end = start + packet->duration * av_q2d(audioBase);
                 // From the start, packets that end at 0 are kept too: they hold the encoder's
                 // priming samples, which the decoder needs and the edit list hides.
-                if ((end > range.start || range.start <= 0) && start < range.end()) {
+                const bool inRange = (end > range.start || range.start <= 0) && start < range.end();
+                if (inRange && audioEncoder) {
+                    EncodedPacket kept;
+                    kept.data.assign(packet->data, packet->data + packet->size);
+                    kept.time = start;
+                    kept.duration = end - start;
+                    audioToEncode.push_back(std::move(kept));
+                    av_packet_unref(packet.get());
+                } else if (inRange) {
                     PacketPtr copy = makePacket();
                     av_packet_move_ref(copy.get(), packet.get());
                     if (copy->pts != AV_NOPTS_VALUE)
@@ -242,6 +291,9 @@ MediaStatus MovieExporter::run()
 
     if (auto status = encoder.value()->flush(); !status)
         return status;
+    if (audioEncoder)
+        if (auto status = reencodeAudio(*audioIn->codecpar, audioToEncode, range, *audioEncoder); !status)
+            return status;
     if (auto status = muxer.value()->finish(); !status)
         return status;
     m_progress = 1.0;

@@ -7,7 +7,8 @@
 //   2. covered by `overlay`, stretched to the render size, when there is one,
 //   3. handed to `compositor`, when there is one, whose image (render size) is encoded;
 // then encoded as H.264. The first audio track is copied unchanged (its packets remuxed, not
-// re-encoded), shifted with the range.
+// re-encoded), shifted with the range, when the output container can hold it as it is;
+// otherwise it is decoded and encoded again as mono AAC over the same span.
 //
 // The work runs in two stages on two threads: decoding and compositing on the thread that calls
 // run() (so the compositor runs there), encoding and writing on a worker thread, with libx264's own

@@ -114,6 +114,11 @@ MediaResult<AVStream*> MovieMuxer::addStream(const AVCodecContext& encoder)
     return stream;
 }
 
+bool MovieMuxer::canCarry(AVCodecID codec) const
+{
+    return avformat_query_codec(m_format->oformat, codec, FF_COMPLIANCE_NORMAL) == 1;
+}
+
 MediaResult<AVStream*> MovieMuxer::addCopiedStream(const AVCodecParameters& parameters, AVRational timeBase)
 {
     AVStream* stream = avformat_new_stream(m_format, nullptr);

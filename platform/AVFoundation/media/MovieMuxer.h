@@ -31,6 +31,9 @@ public:
     MediaResult<AVStream*> addStream(const AVCodecContext& encoder);
     // A stream that carries packets copied unchanged from a source stream.
     MediaResult<AVStream*> addCopiedStream(const AVCodecParameters& parameters, AVRational timeBase);
+    // True when this container can hold packets of `codec` as they are (so a copied stream of it
+    // can be added).
+    bool canCarry(AVCodecID codec) const;
 
     // After all streams are added. Writes the file header.
     MediaStatus start();

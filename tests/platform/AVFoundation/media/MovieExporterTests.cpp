@@ -1,4 +1,5 @@
-// Exporting: the composited picture on every frame, the source audio copied unchanged, the
+// Exporting: the composited picture on every frame, the source audio copied unchanged (or
+// re-encoded where the container cannot hold it), the
 // render size and source transform, partial ranges, progress, cancellation and failures.
 #include "MediaTestSupport.h"
 
@@ -6,6 +7,8 @@
 #include <AVFoundation/media/MovieReader.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 using namespace mediatest;
@@ -118,6 +121,64 @@ TEST_F(MovieExporterTest, SourceAudioIsCopiedUnchanged)
         EXPECT_NEAR((*after)[i].duration, (*before)[i].duration, 1e-4);
     }
     EXPECT_EQ(out.value()->info().audioTracks.at(0).sampleRate, 44100);
+}
+
+// Sound the output container can hold is copied packet for packet; sound it cannot (16-bit PCM
+// into MPEG-4) is decoded and encoded again as AAC, over the same span of time.
+TEST_F(MovieExporterTest, SoundIsCopiedWhereTheContainerHoldsItElseReencoded)
+{
+    if (std::system("ffmpeg -version > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const std::string source = path("pcm.mov");
+    const std::string make = "ffmpeg -y -v error -f lavfi -i color=c=red:size=64x48:rate=10:duration=1 -f lavfi -i "
+                             "sine=frequency=440:sample_rate=44100:duration=1 -c:v libx264 -pix_fmt yuv420p -c:a pcm_s16le \""
+        + source + "\"";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    auto in = MovieReader::open(source);
+    ASSERT_TRUE(in.ok());
+    ASSERT_EQ(in.value()->info().audioTracks.at(0).codec, "pcm_s16le");
+    const double sourceDuration = in.value()->info().audioTracks.at(0).duration;
+    auto sourcePackets = in.value()->audioPackets();
+    ASSERT_TRUE(sourcePackets.ok());
+
+    struct Row {
+        const char* file;
+        ContainerFormat container;
+        const char* codec;
+    };
+    for (const Row& row : { Row { "copied.mov", ContainerFormat::QuickTime, "pcm_s16le" }, Row { "reencoded.mp4", ContainerFormat::MPEG4, "aac" } }) {
+        SCOPED_TRACE(row.file);
+        MovieExportSettings s = settingsFor(row.file);
+        s.container = row.container;
+        s.overlay = squareOverlay(64, 48, 16, 16, 48, 32);
+        auto status = MovieExporter(source, s).run();
+        ASSERT_TRUE(status.ok()) << status.error().description();
+        auto out = MovieReader::open(s.outputPath);
+        ASSERT_TRUE(out.ok());
+        for (int i = 0; i < 10; ++i) {
+            auto frame = out.value()->nextFrame();
+            ASSERT_TRUE(frame.ok()) << "frame " << i;
+            EXPECT_TRUE(pixelNear(*frame->image, 30, 24, squareColour)) << "frame " << i;
+            EXPECT_TRUE(pixelNear(*frame->image, 8, 8, { 254, 0, 0 })) << "frame " << i;
+        }
+        ASSERT_EQ(out.value()->info().audioTracks.size(), 1u);
+        EXPECT_EQ(out.value()->info().audioTracks[0].codec, row.codec);
+        EXPECT_NEAR(out.value()->info().audioTracks[0].duration, sourceDuration, 0.05);
+        auto sound = out.value()->decodedAudio();
+        ASSERT_TRUE(sound.ok());
+        // The tone is there throughout, not silence (a sine of amplitude a has RMS a / sqrt 2).
+        double sum = 0;
+        for (float v : sound->samples)
+            sum += double(v) * v;
+        EXPECT_GT(std::sqrt(sum / double(sound->samples.size())), 0.05);
+        if (row.container == ContainerFormat::QuickTime) {
+            auto packets = out.value()->audioPackets();
+            ASSERT_TRUE(packets.ok());
+            ASSERT_EQ(packets->size(), sourcePackets->size());
+            for (std::size_t i = 0; i < packets->size(); ++i)
+                EXPECT_EQ((*packets)[i].data, (*sourcePackets)[i].data) << "packet " << i;
+        }
+    }
 }
 
 TEST_F(MovieExporterTest, PortraitSourceIsTurnedIntoTheRenderSize)
