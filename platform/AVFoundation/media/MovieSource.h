@@ -14,12 +14,15 @@ namespace media {
 
 class MovieSource {
 public:
-    // `decoderThreads` 0 lets the decoder choose. Fails with NotAMovie for anything FFmpeg does
-    // not open as a container with at least one stream, and with TooLong for a movie that claims
-    // more than the limits' duration or frame count. FFmpeg reads through `file`'s descriptor.
-    static MediaResult<std::unique_ptr<MovieSource>> open(const MovieFile& file, const ReadLimits& limits, int decoderThreads = 0);
+    // `decoderThreads` 0 lets the decoder choose. The default decodes on the reading thread: a
+    // player or an image generator wants one picture at a time, and the decoder's frame threads
+    // would only add latency and CPU spent coordinating them on a device whose cores the export
+    // and the screen already use. Fails with NotAMovie for anything FFmpeg does not open as a
+    // container with at least one stream, and with TooLong for a movie that claims more than the
+    // limits' duration or frame count. FFmpeg reads through `file`'s descriptor.
+    static MediaResult<std::unique_ptr<MovieSource>> open(const MovieFile& file, const ReadLimits& limits, int decoderThreads = 1);
     // A host file (MovieFile::readHost).
-    static MediaResult<std::unique_ptr<MovieSource>> open(const std::string& hostPath, const ReadLimits& limits, int decoderThreads = 0);
+    static MediaResult<std::unique_ptr<MovieSource>> open(const std::string& hostPath, const ReadLimits& limits, int decoderThreads = 1);
     ~MovieSource();
 
     const MovieInfo& info() const { return m_info; }

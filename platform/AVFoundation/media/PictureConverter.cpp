@@ -1,5 +1,6 @@
 #include <AVFoundation/media/PictureConverter.h>
 
+#include <mutex>
 #include <vector>
 
 namespace media {
@@ -10,7 +11,45 @@ namespace {
 // picture (32 bytes seen at 1080 pixels wide), so its RGBA outputs get this much slack.
 constexpr std::size_t outputSlack = 64;
 
+// Released buffers kept for reuse: enough for a player's shown and next frame and the one being
+// drawn, without holding on to many full pictures.
+constexpr std::size_t idleBuffersKept = 3;
+
 } // namespace
+
+// Buffers of released images come back here from whichever thread drops the last reference.
+struct PictureConverter::BufferPool {
+    std::mutex lock;
+    std::vector<std::unique_ptr<std::vector<std::uint8_t>>> idle;
+};
+
+CGImage::Pixels PictureConverter::pixelsFor(std::size_t bytes)
+{
+    if (!m_buffers)
+        m_buffers = std::make_shared<BufferPool>();
+    std::unique_ptr<std::vector<std::uint8_t>> buffer;
+    {
+        std::lock_guard guard(m_buffers->lock);
+        auto& idle = m_buffers->idle;
+        // Buffers of another size (the shape changed) are of no further use.
+        std::erase_if(idle, [&](const auto& b) { return b->size() != bytes; });
+        if (!idle.empty()) {
+            buffer = std::move(idle.back());
+            idle.pop_back();
+        }
+    }
+    if (!buffer)
+        buffer = std::make_unique<std::vector<std::uint8_t>>(bytes);
+    std::weak_ptr<BufferPool> home = m_buffers;
+    return CGImage::Pixels(buffer.release(), [home](const std::vector<std::uint8_t>* released) {
+        std::unique_ptr<std::vector<std::uint8_t>> owned(const_cast<std::vector<std::uint8_t>*>(released));
+        if (auto pool = home.lock()) {
+            std::lock_guard guard(pool->lock);
+            if (pool->idle.size() < idleBuffersKept)
+                pool->idle.push_back(std::move(owned));
+        }
+    });
+}
 
 SwsContext* PictureConverter::contextFor(int sw, int sh, AVPixelFormat sf, int dw, int dh, AVPixelFormat df)
 {
@@ -44,11 +83,12 @@ CGImageRef PictureConverter::frameToImage(const AVFrame& frame, int width, int h
     SwsContext* sws = contextFor(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), width, height, AV_PIX_FMT_RGBA);
     if (!sws)
         return nullptr;
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width) * height * 4 + outputSlack);
-    std::uint8_t* dst[4] = { pixels.data(), nullptr, nullptr, nullptr };
+    CGImage::Pixels pixels = pixelsFor(static_cast<std::size_t>(width) * height * 4 + outputSlack);
+    // The buffer is this image's alone until the image is made.
+    std::uint8_t* dst[4] = { const_cast<std::uint8_t*>(pixels->data()), nullptr, nullptr, nullptr };
     const int dstStride[4] = { width * 4, 0, 0, 0 };
     sws_scale(sws, frame.data, frame.linesize, 0, frame.height, dst, dstStride);
-    return CGImage::create(width, height, std::move(pixels));
+    return CGImage::create(width, height, static_cast<std::size_t>(width) * 4, std::move(pixels), CGImageAlphaInfo::PremultipliedLast);
 }
 
 CGImageRef PictureConverter::scaleImage(const CGImage& image, int width, int height)

@@ -6,6 +6,8 @@
 #include <AVFoundation/media/FFmpeg.h>
 #include <CoreGraphics/CGImage.h>
 
+#include <memory>
+
 namespace media {
 
 class PictureConverter {
@@ -22,6 +24,12 @@ public:
 private:
     SwsPtr m_context; // reused by sws_getCachedContext while the shape stays the same
     SwsContext* contextFor(int sw, int sh, AVPixelFormat sf, int dw, int dh, AVPixelFormat df);
+
+    // Pixels for a new image of `bytes` bytes: a buffer of a released image when one of that size
+    // has come back, so a stream of same-sized frames neither allocates nor clears pages.
+    CGImage::Pixels pixelsFor(std::size_t bytes);
+    struct BufferPool;
+    std::shared_ptr<BufferPool> m_buffers;
 };
 
 } // namespace media
