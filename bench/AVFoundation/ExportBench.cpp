@@ -1,7 +1,10 @@
 // Export of a 10-second 1080 x 1920 clip at 30 fps with a full-frame transparent overlay, ours
-// against the ffmpeg command line at the same codec settings, both pinned to two cores, in one
-// run. Each iteration times both; the counters report the mean seconds and ours / ffmpeg.
+// against the ffmpeg command line laying the same overlay at the same codec settings, and against
+// ffmpeg re-encoding the clip with x264 alone; all pinned to the same two cores, in one run. Each
+// iteration times all three; counters `ours`, `peer` (ffmpeg with the overlay) and `peer_x264`
+// are medians in seconds, with the CPU seconds each spent beside them.
 #include <Support/MediaInputs.h>
+#include <Support/OursAndPeer.h>
 
 #include <AVFoundation/media/MovieExporter.h>
 
@@ -38,10 +41,13 @@ void exportAgainstFFmpeg(benchmark::State& state, bool useCallback)
     const CGImageRef overlay = loadOverlay(in);
     const std::string ours = mediabench::scratchFolder() + "/ours.mov";
     const std::string theirs = mediabench::scratchFolder() + "/ffmpeg.mov";
-    const std::string command = "taskset -c 0,1 ffmpeg -y -v error -i " + in.movie + " -i " + in.overlayPNG
-        + " -filter_complex \"[0:v][1:v]overlay=0:0\" -c:v libx264 -preset veryfast -crf 20 -c:a copy " + theirs;
+    const std::string alone = mediabench::scratchFolder() + "/ffmpeg-x264.mov";
+    const std::string codec = " -c:v libx264 -preset veryfast -crf 20 -c:a copy ";
+    const std::string command = mediabench::onBenchCores("ffmpeg -y -v error -i " + in.movie + " -i " + in.overlayPNG
+        + " -filter_complex \"[0:v][1:v]overlay=0:0\"" + codec + theirs);
+    const std::string x264Command = mediabench::onBenchCores("ffmpeg -y -v error -i " + in.movie + codec + alone);
 
-    double oursTotal = 0, theirsTotal = 0;
+    bench::OursAndPeer rounds;
     for (auto _ : state) {
         MovieExportSettings settings;
         settings.outputPath = ours;
@@ -60,28 +66,38 @@ void exportAgainstFFmpeg(benchmark::State& state, bool useCallback)
         } else {
             settings.overlay = overlay;
         }
+        double cpu = mediabench::processCPUSeconds();
         auto start = Clock::now();
         MovieExporter exporter(in.movie, settings);
         const MediaStatus status = exporter.run();
         const double oursTime = seconds(start);
+        rounds.add("ours_cpu_s", mediabench::processCPUSeconds() - cpu);
         if (!status) {
             state.SkipWithError(status.error().description().c_str());
             return;
         }
-        start = Clock::now();
-        if (!mediabench::run(command)) {
+        // Each peer's time and the CPU its process used.
+        auto peer = [&](const std::string& run, const std::string& cpuCounter) {
+            const double before = mediabench::childrenCPUSeconds();
+            const auto began = Clock::now();
+            if (!mediabench::run(run))
+                return -1.0;
+            const double took = seconds(began);
+            rounds.add(cpuCounter, mediabench::childrenCPUSeconds() - before);
+            return took;
+        };
+        const double overlayTime = peer(command, "peer_cpu_s");
+        const double x264Time = peer(x264Command, "peer_x264_cpu_s");
+        if (overlayTime < 0 || x264Time < 0) {
             state.SkipWithError("ffmpeg failed");
             return;
         }
-        const double theirsTime = seconds(start);
         state.SetIterationTime(oursTime);
-        oursTotal += oursTime;
-        theirsTotal += theirsTime;
+        rounds.ours(oursTime);
+        rounds.peer(overlayTime);
+        rounds.add("peer_x264", x264Time);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["ours_s"] = oursTotal / n;
-    state.counters["ffmpeg_s"] = theirsTotal / n;
-    state.counters["ours_over_ffmpeg"] = oursTotal / theirsTotal;
+    rounds.report(state);
 }
 
 void BM_Export1080x1920_StillOverlay_vs_FFmpeg(benchmark::State& state) { exportAgainstFFmpeg(state, false); }

@@ -5,6 +5,7 @@
 #include <AVFoundation/media/SyntheticMicrophone.h>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,19 +35,50 @@ const std::string& scratchFolder()
     return folder.path;
 }
 
+std::string benchCores()
+{
+    const char* chosen = std::getenv("TAVIK_BENCH_CPUS");
+    int a = 0, b = 0;
+    char comma = 0;
+    if (chosen && std::sscanf(chosen, "%d%c%d", &a, &comma, &b) == 3 && comma == ',' && a >= 0 && b >= 0 && a != b)
+        return std::to_string(a) + "," + std::to_string(b);
+    return "0,1";
+}
+
 bool pinToTwoCores()
 {
+    int a = 0, b = 1;
+    if (std::sscanf(benchCores().c_str(), "%d,%d", &a, &b) != 2 || a >= CPU_SETSIZE || b >= CPU_SETSIZE)
+        return false;
     cpu_set_t set;
     CPU_ZERO(&set);
-    CPU_SET(0, &set);
-    CPU_SET(1, &set);
+    CPU_SET(a, &set);
+    CPU_SET(b, &set);
     return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+std::string onBenchCores(const std::string& command)
+{
+    return "taskset -c " + benchCores() + " " + command;
 }
 
 bool run(const std::string& command)
 {
     return std::system(command.c_str()) == 0;
 }
+
+namespace {
+double cpuSeconds(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+} // namespace
+
+double processCPUSeconds() { return cpuSeconds(RUSAGE_SELF); }
+double childrenCPUSeconds() { return cpuSeconds(RUSAGE_CHILDREN); }
 
 const ExportInputs& exportInputs()
 {
@@ -102,7 +134,7 @@ const ExportInputs* exportInputsOnTwoCores(benchmark::State& state)
         return nullptr;
     }
     if (!pinToTwoCores()) {
-        state.SkipWithError("cannot pin to CPUs 0 and 1");
+        state.SkipWithError(("cannot pin to CPUs " + benchCores()).c_str());
         return nullptr;
     }
     return &inputs;

@@ -5,9 +5,11 @@
 //    album writer does) against libjpeg-turbo encoding that image alone;
 //  - the video export through the editor (save tapped, the composition of the editor's overlay
 //    over a 10 s 1080 x 1920 recording, until the exporter completes) against the ffmpeg command
-//    line laying a full-frame overlay over the same clip with the same codec settings (libx264
-//    veryfast, crf 18, audio copied), and against ffmpeg re-encoding the clip with x264 alone.
-// Real clock; a temporary device root per run; the export and its yardsticks on CPUs 0 and 1.
+//    line laying the editor's own overlay over the same clip with the same codec settings
+//    (libx264 veryfast, crf 18, audio copied), and against ffmpeg re-encoding the clip with x264
+//    alone: counters `ours`, `peer` and `peer_x264` (seconds), and the CPU seconds of each.
+// Real clock; a temporary device root per run; the export and its yardsticks on the same two
+// CPUs (0 and 1, or TAVIK_BENCH_CPUS).
 #include <Support/MediaInputs.h>
 
 #include <Support/BenchMain.h>
@@ -16,6 +18,7 @@
 #include <Support/SharedFixture.h>
 
 #include <Tavik/editor/PhotoEditorViewController.h>
+#include <Tavik/ui/ViewSnapshot.h>
 
 #include <AVFoundation/AVAssetExportSession.h>
 #include <Dispatch/MainLoop.h>
@@ -26,6 +29,7 @@
 #include <Foundation/NSSearchPaths.h>
 #include <Foundation/PrivacyStore.h>
 #include <ImageIO/JPEGCodec.h>
+#include <ImageIO/PNGCodec.h>
 #include <UIKit/UIGraphics.h>
 #include <UIKit/UITouchSynthesis.h>
 #include <UIKit/UIWindow.h>
@@ -35,6 +39,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -157,6 +162,20 @@ BENCHMARK(BM_PhotoFlattenAndEncode_vs_TurboJPEG)->UseManualTime()->Unit(benchmar
 
 // --- Video export through the editor ----------------------------------------------------------
 
+// The overlay the export lays over the video, as a PNG for ffmpeg: the same picture, taken the
+// same way (the canvas's drawing layer rendered at the screen's scale).
+bool writeOverlayPNG(PhotoEditorViewController& editor, const std::string& path)
+{
+    Ref<UIImage> overlay = renderedImage(*editor.tempImageView);
+    if (!overlay)
+        return false;
+    auto png = imageio::encodePNG(*overlay->CGImage());
+    if (!png)
+        return false;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.value().data()), static_cast<std::streamsize>(png.value().size()));
+    return std::filesystem::file_size(path) == png.value().size();
+}
+
 void BM_EditorExport1080x1920_vs_FFmpeg(benchmark::State& state)
 {
     prepareDevice();
@@ -169,17 +188,24 @@ void BM_EditorExport1080x1920_vs_FFmpeg(benchmark::State& state)
     std::filesystem::create_directories(*Device::hostPath("/var/mobile/tmp"));
     std::filesystem::copy_file(in.movie, *Device::hostPath(clip), std::filesystem::copy_options::overwrite_existing);
 
+    // The peers: the same clip, the same codec settings as the export's highest-quality preset
+    // (libx264 veryfast, crf 18, x264 choosing its threads from the two CPUs), the sound copied;
+    // the overlay peer lays the editor's own overlay, stretched to the render size as the
+    // export stretches it, over every frame.
+    const std::string overlayPNG = mediabench::scratchFolder() + "/editor-overlay.png";
     const std::string theirs = mediabench::scratchFolder() + "/ffmpeg-overlay.mov";
     const std::string alone = mediabench::scratchFolder() + "/ffmpeg-x264.mov";
     const std::string codec = " -c:v libx264 -preset veryfast -crf 18 -c:a copy ";
-    const std::string overlayCommand = "taskset -c 0,1 ffmpeg -y -v error -i " + in.movie + " -i " + in.overlayPNG
-        + " -filter_complex \"[0:v][1:v]overlay=0:0\"" + codec + theirs;
-    const std::string x264Command = "taskset -c 0,1 ffmpeg -y -v error -i " + in.movie + codec + alone;
+    const std::string size = std::to_string(in.width) + ":" + std::to_string(in.height);
+    const std::string overlayCommand = mediabench::onBenchCores("ffmpeg -y -v error -i " + in.movie + " -i " + overlayPNG
+        + " -filter_complex \"[1:v]scale=" + size + ":flags=bilinear[o];[0:v][o]overlay=0:0\"" + codec + theirs);
+    const std::string x264Command = mediabench::onBenchCores("ffmpeg -y -v error -i " + in.movie + codec + alone);
 
     bench::OursAndPeer rounds(1.0 / 1000); // seconds
     for (auto _ : state) {
         EditorRig rig(nullptr, NSURL::fileURLWithPath(clip));
         rig.scribble();
+        const double cpu = mediabench::processCPUSeconds();
         auto start = Steady::now();
         rig.editor->saveButtonTapped();
         // The export is over when the save has reported (the library step is timed too, as
@@ -189,14 +215,27 @@ void BM_EditorExport1080x1920_vs_FFmpeg(benchmark::State& state)
             return;
         }
         const double ours = since(start);
+        // Every thread of the process while the save ran, the editor's looping player included.
+        rounds.add("ours_cpu_s", 1000 * (mediabench::processCPUSeconds() - cpu));
         // A successful save dismisses the editor (animated); a failed one leaves it up.
         if (!Dispatch::runUntil([&] { return !rig.root->presentedViewController(); }, 5)) {
             state.SkipWithError("the save failed");
             return;
         }
+        if (!writeOverlayPNG(*rig.editor, overlayPNG)) {
+            state.SkipWithError("cannot write the overlay for ffmpeg");
+            return;
+        }
         bool ran = true;
-        const double overlay = bench::milliseconds([&] { ran = mediabench::run(overlayCommand); });
-        const double x264 = bench::milliseconds([&] { ran = ran && mediabench::run(x264Command); });
+        // Each peer's time, and the CPU its process used.
+        auto peer = [&](const std::string& command, const std::string& cpuCounter) {
+            const double before = mediabench::childrenCPUSeconds();
+            const double took = bench::milliseconds([&] { ran = ran && mediabench::run(command); });
+            rounds.add(cpuCounter, 1000 * (mediabench::childrenCPUSeconds() - before));
+            return took;
+        };
+        const double overlay = peer(overlayCommand, "peer_cpu_s");
+        const double x264 = peer(x264Command, "peer_x264_cpu_s");
         if (!ran) {
             state.SkipWithError("ffmpeg failed");
             return;
@@ -208,7 +247,7 @@ void BM_EditorExport1080x1920_vs_FFmpeg(benchmark::State& state)
     }
     rounds.report(state);
 }
-BENCHMARK(BM_EditorExport1080x1920_vs_FFmpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_EditorExport1080x1920_vs_FFmpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
