@@ -118,7 +118,9 @@ Ref<UIImage> ShutterViewController::processPhoto(const Ref<NSData>& jpeg) const
 {
     // The file's own orientation tag is not read: the tracker decides the tag, and the bits stay
     // as the sensor gave them.
-    auto decoded = imageio::decodeJPEG(std::span<const std::uint8_t>(jpeg->bytes(), jpeg->length()));
+    imageio::DecodeOptions options;
+    options.pixelPool = m_photoPixels;
+    auto decoded = imageio::decodeJPEG(std::span<const std::uint8_t>(jpeg->bytes(), jpeg->length()), options);
     if (!decoded.ok())
         return nullptr;
     return UIImage::imageWithCGImage(decoded.value().image, 1.0, orientation->imageOrientationForCamera(currentCamera));

@@ -44,6 +44,7 @@
 #include <AVFoundation/AVCaptureSession.h>
 #include <AVFoundation/AVCaptureStillImageOutput.h>
 #include <Dispatch/DispatchQueue.h>
+#include <ImageIO/PixelPool.h>
 #include <UIKit/UIApplication.h>
 #include <UIKit/UIGestureRecognizer.h>
 #include <UIKit/UIImage.h>
@@ -196,6 +197,8 @@ private:
     void fadeOutFlashView(const Ref<UIView>& overlay);
 
     bool m_shouldUseDeviceOrientation = false;
+    // Photos decode into memory an earlier, released photo used (any thread may decode).
+    const std::shared_ptr<imageio::PixelPool> m_photoPixels = imageio::PixelPool::make();
     static constexpr UIBackgroundTaskIdentifier noBackgroundTask = ~UIBackgroundTaskIdentifier(0);
     std::atomic<UIBackgroundTaskIdentifier> m_backgroundRecordingID { noBackgroundTask };
 };

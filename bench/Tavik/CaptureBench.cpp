@@ -1,48 +1,52 @@
 // From takePhoto to shutterDidTake for a 4032 x 3024 frame (the Photo preset of the default
-// rear camera), side by side with what libjpeg-turbo alone needs to encode and decode a frame of
-// that size: the capture path adds a queue hop, the still output's encode, our decode and the
-// main-queue delivery on top of that pair. Also the preview's frame rate with the session
+// rear camera), against what libjpeg-turbo alone needs to encode and decode that picture: the
+// capture path adds the camera's picture, a queue hop, the still output's encode, our decode and
+// the main-queue delivery on top of that pair. Also the preview's frame rate with the session
 // running, on two cores. Real clock; a temporary device root per run.
 #include <Support/BenchMain.h>
 #include <Support/OursAndPeer.h>
-#include <Support/Pictures.h>
 #include <Support/SharedFixture.h>
 
 #include <Tavik/capture/ShutterViewController.h>
 
 #include <AVFoundation/AVCaptureSessionPreset.h>
+#include <AVFoundation/capture/SyntheticFrameSource.h>
 #include <Dispatch/Clock.h>
 #include <Dispatch/MainLoop.h>
 #include <Dispatch/Testing.h>
 #include <Foundation/Device.h>
 #include <Foundation/Log.h>
 #include <Foundation/PrivacyStore.h>
-#include <ImageIO/JPEGCodec.h>
 #include <UIKit/UIWindow.h>
 
 #include <benchmark/benchmark.h>
+#include <turbojpeg.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <sched.h>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
 class PhotoCounter : public ShutterViewControllerDelegate {
 public:
     std::atomic<int> photos { 0 };
-    std::size_t width = 0, height = 0;
-    Ref<UIImage> photo;
     void shutterDidTake(ShutterViewController*, const Ref<UIImage>& photo) override
     {
-        this->photo = photo;
-        width = photo->CGImage()->width();
-        height = photo->CGImage()->height();
+        last = photo->CGImage();
         ++photos;
     }
+    // The latest photo's pixels, let go by the counter (main thread).
+    Ref<CGImage> takeLast() { return std::exchange(last, nullptr); }
+
+private:
+    Ref<CGImage> last;
 };
 
 // One camera screen on the Photo preset, shown in a window, session running.
@@ -71,63 +75,124 @@ void prepareDevice()
     bench::useProgramDevice({ "camera" });
 }
 
-// libjpeg-turbo alone on the very picture the capture delivered: encoded as the still output
-// encodes it, then decoded. Milliseconds, or a negative value on failure.
-double codecMilliseconds(const CGImage& picture)
+// libjpeg-turbo alone on one picture, doing the least it can: compress into a buffer of the
+// worst-case size made once, decompress into pixels allocated once.
+class TurboJPEGPeer {
+public:
+    TurboJPEGPeer()
+        : m_compressor(tjInitCompress())
+        , m_decompressor(tjInitDecompress())
+    {
+    }
+    ~TurboJPEGPeer()
+    {
+        tjFree(m_jpeg);
+        tjDestroy(m_compressor);
+        tjDestroy(m_decompressor);
+    }
+    TurboJPEGPeer(const TurboJPEGPeer&) = delete;
+    TurboJPEGPeer& operator=(const TurboJPEGPeer&) = delete;
+
+    // Quality 90 and 4:2:0, as the still output encodes. False when either step fails.
+    bool encodeAndDecode(const CGImage& frame)
+    {
+        const int width = static_cast<int>(frame.width()), height = static_cast<int>(frame.height());
+        if (!m_jpeg) {
+            m_capacity = tjBufSize(width, height, TJSAMP_420);
+            m_jpeg = tjAlloc(static_cast<int>(m_capacity));
+            m_pixels.resize(frame.width() * frame.height() * 4);
+        }
+        unsigned long size = m_capacity;
+        if (tjCompress2(m_compressor, frame.row(0), width, static_cast<int>(frame.bytesPerRow()), height, TJPF_RGBX, &m_jpeg,
+                &size, TJSAMP_420, 90, TJFLAG_NOREALLOC)
+            != 0)
+            return false;
+        m_size = size;
+        return tjDecompress2(m_decompressor, m_jpeg, size, m_pixels.data(), width, width * 4, height, TJPF_RGBA, 0) == 0;
+    }
+    const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
+
+private:
+    tjhandle m_compressor;
+    tjhandle m_decompressor;
+    unsigned char* m_jpeg = nullptr;
+    unsigned long m_capacity = 0;
+    unsigned long m_size = 0;
+    std::vector<std::uint8_t> m_pixels;
+};
+
+// The mean difference per colour byte between a photo and the peer's decoded pixels.
+double meanDifference(const CGImage& photo, const std::vector<std::uint8_t>& pixels)
 {
-    bool ok = true;
-    const double took = bench::milliseconds([&] {
-        auto encoded = imageio::encodeJPEG(picture, { 90 });
-        ok = encoded.ok() && imageio::decodeJPEG(std::span<const std::uint8_t>(encoded.value())).ok();
-    });
-    return ok ? took : -1;
+    double sum = 0;
+    for (std::size_t y = 0; y < photo.height(); ++y) {
+        const std::uint8_t* a = photo.row(y);
+        const std::uint8_t* b = pixels.data() + y * photo.width() * 4;
+        for (std::size_t x = 0; x < photo.width() * 4; x += 4)
+            sum += std::abs(a[x] - b[x]) + std::abs(a[x + 1] - b[x + 1]) + std::abs(a[x + 2] - b[x + 2]);
+    }
+    return sum / double(photo.width() * photo.height() * 3);
 }
 
-// Each round: takePhoto to shutterDidTake (ours), then the codec pair on that photo (the peer).
+// From takePhoto to shutterDidTake (ours) against libjpeg-turbo's encode and decode of the very
+// picture the camera took (peer), alternated round by round; medians in milliseconds. The peer's
+// frame comes from a camera of the same size and posture at the frame the request fell on, and
+// its decoded pixels must be the delivered photo's.
 void BM_TakePhotoToDelivery(benchmark::State& state)
 {
     prepareDevice();
     CaptureRig rig;
+    auto camera = SyntheticFrameSource::make(4032, 3024, "BACK", false);
+    TurboJPEGPeer peer;
     bench::OursAndPeer rounds;
+    double difference = 0;
+    int round = 0;
     for (auto _ : state) {
-        int before = rig.counter->photos.load();
-        const double ours = bench::milliseconds([&] {
-            rig.controller->takePhoto();
-            if (!Dispatch::runUntil([&] { return rig.counter->photos.load() > before; }, 30))
-                state.SkipWithError("no photo arrived");
-        });
-        if (state.error_occurred())
-            break;
-        state.SetIterationTime(ours / 1000);
-        rounds.ours(ours);
-        const double peer = codecMilliseconds(*rig.counter->photo->CGImage());
-        if (peer < 0) {
-            state.SkipWithError("libjpeg-turbo failed on the photo");
-            break;
+        const int before = rig.counter->photos.load();
+        const double start = Clock::now();
+        rig.controller->takePhoto();
+        if (!Dispatch::runUntil([&] { return rig.counter->photos.load() > before; }, 30)) {
+            state.SkipWithError("no photo arrived");
+            return;
         }
-        rounds.peer(peer);
-    }
-    if (rig.counter->width != 4032 || rig.counter->height != 3024)
-        state.SkipWithError("the photo is not 4032 x 3024");
-    if (!state.error_occurred())
-        rounds.report(state);
-}
-BENCHMARK(BM_TakePhotoToDelivery)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
-
-void BM_TurboJPEGEncodeDecode4032x3024(benchmark::State& state)
-{
-    auto image = bench::detailedPicture(4032, 3024);
-    for (auto _ : state) {
-        auto encoded = imageio::encodeJPEG(*image, { 90 });
-        if (!encoded.ok()) {
-            state.SkipWithError("encode failed");
-            break;
+        const double took = Clock::now() - start;
+        // The frame the still output took: the one due when it was asked (or, when the request
+        // fell on a frame's edge, the next one; the check below tries both).
+        const CaptureSessionState session = rig.controller->session->state();
+        const double due = session.frameTime(session.frameIndexAt(start));
+        CGImageRef frame = camera->frameAt(due);
+        const double peerStart = Clock::now();
+        if (!peer.encodeAndDecode(*frame)) {
+            state.SkipWithError("libjpeg-turbo failed");
+            return;
         }
-        auto decoded = imageio::decodeJPEG(std::span<const std::uint8_t>(encoded.value()));
-        benchmark::DoNotOptimize(decoded);
+        const double peerTook = Clock::now() - peerStart;
+        frame = nullptr;
+        Ref<CGImage> photo = rig.counter->takeLast();
+        if (!photo || photo->width() != 4032 || photo->height() != 3024) {
+            state.SkipWithError("the photo is not 4032 x 3024");
+            return;
+        }
+        double seen = meanDifference(*photo, peer.pixels());
+        if (seen > 0 && peer.encodeAndDecode(*camera->frameAt(due + 1 / session.frameRate)))
+            seen = std::min(seen, meanDifference(*photo, peer.pixels()));
+        difference = std::max(difference, seen);
+        // The first rounds make the codec handles, the camera's picture and the pixel memory.
+        if (round++ < 2)
+            continue;
+        rounds.ours(1000 * took);
+        rounds.peer(1000 * peerTook);
+        rounds.add("ratio", took / peerTook);
     }
+    // The same picture through the same encoder decodes to the same pixels.
+    if (difference > 0.01) {
+        state.SkipWithError("the peer encoded another picture than the one captured");
+        return;
+    }
+    rounds.report(state);
+    state.counters["mean_difference"] = difference;
 }
-BENCHMARK(BM_TurboJPEGEncodeDecode4032x3024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TakePhotoToDelivery)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(17);
 
 // Preview frames shown per second of real time with the session running, pinned to two cores.
 void BM_PreviewFrameRateOnTwoCores(benchmark::State& state)

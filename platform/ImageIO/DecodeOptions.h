@@ -7,8 +7,11 @@
 #include <CoreGraphics/CGImage.h>
 
 #include <cstddef>
+#include <memory>
 
 namespace imageio {
+
+class PixelPool;
 
 // Whether a JPEG's EXIF orientation tag is read. The camera path tags its photos itself from the
 // orientation tracker and leaves the file's tag unread, as Core Graphics' JPEG decoder does.
@@ -24,6 +27,9 @@ struct DecodeOptions {
     // axes, so a thumbnail never costs a full-size decode. maxPixels applies to the decoded
     // size. PNG ignores it. Zero or absent: full size.
     CGSize minimumSize {};
+    // When set, a JPEG's pixels are decoded into a buffer of this pool and go back to it when
+    // the image is gone (PixelPool.h). PNG ignores it.
+    std::shared_ptr<PixelPool> pixelPool;
 };
 
 struct DecodedImage {

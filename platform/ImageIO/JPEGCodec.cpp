@@ -1,6 +1,7 @@
 #include <ImageIO/JPEGCodec.h>
 
 #include <ImageIO/PixelBuffer.h>
+#include <ImageIO/PixelPool.h>
 #include <ImageIO/TurboJPEGHandles.h>
 
 #include <algorithm>
@@ -177,16 +178,26 @@ ImageResult<DecodedImage> decodeJPEG(std::span<const std::uint8_t> bytes, const 
     if (colorspace == TJCS_CMYK || colorspace == TJCS_YCCK)
         return ImageError { ImageErrorCode::unsupported, "CMYK JPEG images are not supported" };
 
-    std::vector<std::uint8_t> pixels = detail::allocatePixels(pixelCount * 4);
+    // A pooled buffer is written whole by the decoder before anyone sees it; a fresh one is the
+    // zero-filled allocation every decoded image gets.
+    std::unique_ptr<std::vector<std::uint8_t>> pixels = options.pixelPool
+        ? options.pixelPool->take(pixelCount * 4)
+        : std::make_unique<std::vector<std::uint8_t>>(detail::allocatePixels(pixelCount * 4));
     // TJPF_RGBA sets every fourth byte to 255. A warning (truncated data, a corrupt segment) stops
     // the decode instead of handing back grey where the data ran out; the scan limit refuses
     // progressive files built to take minutes to decode.
-    if (tjDecompress2(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), pixels.data(), width, width * 4, height,
-            TJPF_RGBA, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0)
+    if (tjDecompress2(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), pixels->data(), width, width * 4, height,
+            TJPF_RGBA, TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS) != 0) {
+        if (options.pixelPool)
+            options.pixelPool->giveBack(std::move(pixels));
         return turboError(ImageErrorCode::malformed, "damaged JPEG data", handle);
+    }
 
     DecodedImage decoded;
-    decoded.image = CGImage::create(std::size_t(width), std::size_t(height), std::move(pixels), CGImageAlphaInfo::NoneSkipLast);
+    const std::size_t w = std::size_t(width), h = std::size_t(height);
+    decoded.image = options.pixelPool
+        ? CGImage::create(w, h, w * 4, options.pixelPool->share(std::move(pixels)), CGImageAlphaInfo::NoneSkipLast)
+        : CGImage::create(w, h, std::move(*pixels), CGImageAlphaInfo::NoneSkipLast);
     decoded.format = ImageFormat::jpeg;
     if (options.orientationTag == OrientationTag::read)
         decoded.orientation = readJPEGOrientation(bytes).value_or(CGImagePropertyOrientation::Up);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -133,42 +134,50 @@ const SyntheticCamera::Buffer& SyntheticCamera::staticPicture(SensorTurn turn)
 
 struct SyntheticCamera::Pool {
     std::mutex lock;
-    // Pixels of frames that are gone, each showing the static picture of its turn (and an old
-    // clock): only the clock's box needs drawing again.
-    std::vector<std::pair<std::unique_ptr<std::vector<std::uint8_t>>, SensorTurn>> idle;
+    // Pixels of frames that are gone, each showing the static picture of its turn and an old
+    // clock whose text lies in the area: only that area and the new text need drawing again.
+    struct Idle {
+        std::unique_ptr<std::vector<std::uint8_t>> pixels;
+        SensorTurn turn;
+        BoxArea text;
+    };
+    std::vector<Idle> idle;
 };
 
-std::unique_ptr<std::vector<std::uint8_t>> SyntheticCamera::bufferFor(SensorTurn turn)
+SyntheticCamera::Canvas SyntheticCamera::bufferFor(SensorTurn turn)
 {
+    constexpr BoxArea wholeBox { 0, 0, maxSide, maxSide };
     const Buffer& picture = staticPicture(turn);
-    std::unique_ptr<std::vector<std::uint8_t>> pixels;
-    SensorTurn shows = turn;
+    std::optional<Pool::Idle> reused;
     {
         std::lock_guard guard(m_pool->lock);
         if (!m_pool->idle.empty()) {
-            pixels = std::move(m_pool->idle.back().first);
-            shows = m_pool->idle.back().second;
+            reused = std::move(m_pool->idle.back());
             m_pool->idle.pop_back();
         }
     }
-    if (!pixels)
-        return std::make_unique<std::vector<std::uint8_t>>(*picture);
-    if (shows != turn)
-        std::memcpy(pixels->data(), picture->data(), picture->size());
-    return pixels;
+    if (!reused)
+        return { std::make_unique<std::vector<std::uint8_t>>(*picture), wholeBox };
+    if (reused->turn != turn) {
+        std::memcpy(reused->pixels->data(), picture->data(), picture->size());
+        return { std::move(reused->pixels), wholeBox };
+    }
+    return { std::move(reused->pixels), reused->text };
 }
 
-void SyntheticCamera::drawClock(std::vector<std::uint8_t>& pixels, SensorTurn turn, double seconds)
+SyntheticCamera::BoxArea SyntheticCamera::drawClock(std::vector<std::uint8_t>& pixels, SensorTurn turn, double seconds, BoxArea stale)
 {
     const int vw = quarter(turn) ? m_height : m_width;
     const int vh = quarter(turn) ? m_width : m_height;
     const int left = scaled(SyntheticLayout::boxLeft, vw), right = std::max(left + 1, scaled(SyntheticLayout::boxRight, vw));
     const int top = scaled(SyntheticLayout::boxTop, vh), bottom = std::max(top + 1, scaled(SyntheticLayout::boxBottom, vh));
     const int bw = right - left, bh = bottom - top;
-    m_box.assign(static_cast<std::size_t>(bw) * bh, 0);
+    // Painted whole below, so the old box's pixels need no clearing.
+    m_box.resize(static_cast<std::size_t>(bw) * bh);
 
     char text[96];
     std::snprintf(text, sizeof text, "%s  %.2f s", m_caption.c_str(), seconds);
+    BoxArea ink;
     {
         // Cairo's and FreeType's font caches are shared by every camera in the process.
         static std::mutex fonts;
@@ -189,34 +198,65 @@ void SyntheticCamera::drawClock(std::vector<std::uint8_t>& pixels, SensorTurn tu
             cairo_set_font_size(cr, std::max(2.0, bh * 0.6 * bw * 0.92 / extents.x_advance));
             cairo_text_extents(cr, text, &extents);
         }
+        const double x = (bw - extents.x_advance) / 2 - extents.x_bearing;
+        const double y = (bh - extents.height) / 2 - extents.y_bearing;
         cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_move_to(cr, (bw - extents.x_advance) / 2 - extents.x_bearing, (bh - extents.height) / 2 - extents.y_bearing);
+        cairo_move_to(cr, x, y);
         cairo_show_text(cr, text);
         cairo_destroy(cr);
         cairo_surface_flush(surface);
         cairo_surface_destroy(surface);
+        // The ink's bounds, with a margin for antialiasing and hinting.
+        constexpr int margin = 3;
+        ink = { static_cast<int>(std::floor(x + extents.x_bearing)) - margin, static_cast<int>(std::floor(y + extents.y_bearing)) - margin,
+            static_cast<int>(std::ceil(x + extents.x_bearing + extents.width)) + margin,
+            static_cast<int>(std::ceil(y + extents.y_bearing + extents.height)) + margin };
     }
+    // Outside the old and the new text the box is its plain background already.
+    const int x0 = std::clamp(std::min(ink.x0, stale.x0), 0, bw), x1 = std::clamp(std::max(ink.x1, stale.x1), 0, bw);
+    const int y0 = std::clamp(std::min(ink.y0, stale.y0), 0, bh), y1 = std::clamp(std::max(ink.y1, stale.y1), 0, bh);
     auto* out = reinterpret_cast<std::uint32_t*>(pixels.data());
-    for (int y = 0; y < bh; ++y) {
-        for (int x = 0; x < bw; ++x) {
-            const Point p = sensorPoint(turn, left + x, top + y, vw, vh);
-            out[static_cast<std::size_t>(p.y) * m_width + p.x] = m_box[static_cast<std::size_t>(y) * bw + x];
+    if (!quarter(turn)) {
+        for (int y = y0; y < y1; ++y) {
+            const std::uint32_t* from = &m_box[static_cast<std::size_t>(y) * bw + x0];
+            const Point first = sensorPoint(turn, left + x0, top + y, vw, vh);
+            std::uint32_t* to = &out[static_cast<std::size_t>(first.y) * m_width + first.x];
+            if (turn == SensorTurn::none)
+                std::memcpy(to, from, static_cast<std::size_t>(x1 - x0) * 4);
+            else
+                std::reverse_copy(from, from + (x1 - x0), to - (x1 - x0 - 1));
+        }
+        return ink;
+    }
+    // A quarter turn puts box rows into sensor columns: copied in tiles, so that the rows of both
+    // pictures a tile touches stay in the caches while it is copied.
+    constexpr int tile = 64;
+    for (int ty = y0; ty < y1; ty += tile) {
+        for (int tx = x0; tx < x1; tx += tile) {
+            const int yEnd = std::min(y1, ty + tile), xEnd = std::min(x1, tx + tile);
+            for (int y = ty; y < yEnd; ++y) {
+                for (int x = tx; x < xEnd; ++x) {
+                    const Point p = sensorPoint(turn, left + x, top + y, vw, vh);
+                    out[static_cast<std::size_t>(p.y) * m_width + p.x] = m_box[static_cast<std::size_t>(y) * bw + x];
+                }
+            }
         }
     }
+    return ink;
 }
 
 CGImageRef SyntheticCamera::frameAt(double seconds, SensorTurn turn)
 {
-    auto pixels = bufferFor(turn);
-    drawClock(*pixels, turn, seconds);
+    Canvas canvas = bufferFor(turn);
+    const BoxArea text = drawClock(*canvas.pixels, turn, seconds, canvas.stale);
     // When the frame's last image goes - on whatever thread showed or encoded it - its pixels
     // return to the pool (under its lock, so the next frame sees every read of them finished).
-    std::shared_ptr<const std::vector<std::uint8_t>> shared(pixels.release(),
-        [pool = m_pool, turn](const std::vector<std::uint8_t>* done) {
+    std::shared_ptr<const std::vector<std::uint8_t>> shared(canvas.pixels.release(),
+        [pool = m_pool, turn, text](const std::vector<std::uint8_t>* done) {
             std::unique_ptr<std::vector<std::uint8_t>> owned(const_cast<std::vector<std::uint8_t>*>(done));
             std::lock_guard guard(pool->lock);
             if (pool->idle.size() < poolSize)
-                pool->idle.emplace_back(std::move(owned), turn);
+                pool->idle.push_back({ std::move(owned), turn, text });
         });
     const std::size_t w = static_cast<std::size_t>(m_width), h = static_cast<std::size_t>(m_height);
     return CGImage::create(w, h, w * 4, std::move(shared));

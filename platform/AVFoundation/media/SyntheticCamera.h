@@ -60,10 +60,22 @@ public:
 private:
     SyntheticCamera(int width, int height, std::string caption);
     using Buffer = std::shared_ptr<std::vector<std::uint8_t>>;
+    // A part of the clock's box, in the box's upright pixels: [x0, x1) x [y0, y1).
+    struct BoxArea {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    // Pixels for a frame, and the part of its box that may show something else than the box's
+    // plain background (an old clock's text, or everything when the box was never drawn there).
+    struct Canvas {
+        std::unique_ptr<std::vector<std::uint8_t>> pixels;
+        BoxArea stale;
+    };
     struct Pool; // frames' pixels come back here when their last image goes, on any thread
     const Buffer& staticPicture(SensorTurn turn);
-    std::unique_ptr<std::vector<std::uint8_t>> bufferFor(SensorTurn turn);
-    void drawClock(std::vector<std::uint8_t>& pixels, SensorTurn turn, double seconds);
+    Canvas bufferFor(SensorTurn turn);
+    // Draws the clock, rewriting in `pixels` only the text's part of the box and `stale`; gives
+    // the part the text covers.
+    BoxArea drawClock(std::vector<std::uint8_t>& pixels, SensorTurn turn, double seconds, BoxArea stale);
 
     int m_width;
     int m_height;

@@ -76,6 +76,59 @@ TEST(SyntheticCameraTest, OnlyTheClockChangesAndAHeldFrameKeepsItsPixels)
     EXPECT_GT(differing(*b, *camera->frameAt(2.01), true), 0) << "the name is part of the box";
 }
 
+TEST(SyntheticCameraTest, OppositeTurnsShowTheSameViewPixelForPixel)
+{
+    // Turns that see the view at the same size must agree on every pixel of it, the clock's box
+    // included (copied row by row, reversed, or in tiles, whose edges these sizes do not meet).
+    auto camera = SyntheticCamera::make(333, 197, "BACK");
+    ASSERT_TRUE(camera);
+    // The sensor pixel that shows view pixel (x, y) of a view vw x vh.
+    auto at = [](const CGImage& frame, SensorTurn turn, int x, int y, int vw, int vh) {
+        switch (turn) {
+        case SensorTurn::none: return frame.pixel(x, y);
+        case SensorTurn::clockwise: return frame.pixel(vh - 1 - y, x);
+        case SensorTurn::halfTurn: return frame.pixel(vw - 1 - x, vh - 1 - y);
+        case SensorTurn::counterClockwise: return frame.pixel(y, vw - 1 - x);
+        }
+        return frame.pixel(x, y);
+    };
+    const std::pair<SensorTurn, SensorTurn> pairs[] = { { SensorTurn::none, SensorTurn::halfTurn },
+        { SensorTurn::clockwise, SensorTurn::counterClockwise } };
+    for (const auto& [one, other] : pairs) {
+        SCOPED_TRACE(static_cast<int>(other));
+        const CGImageRef a = camera->frameAt(3.25, one);
+        const CGImageRef b = camera->frameAt(3.25, other);
+        const bool quarter = one == SensorTurn::clockwise;
+        const int vw = quarter ? 197 : 333, vh = quarter ? 333 : 197;
+        int differing = 0;
+        for (int y = 0; y < vh; ++y)
+            for (int x = 0; x < vw; ++x)
+                differing += std::memcmp(at(*a, one, x, y, vw, vh), at(*b, other, x, y, vw, vh), 4) != 0;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST(SyntheticCameraTest, AFrameInReusedPixelsEqualsAFreshOne)
+{
+    // Each frame is let go before the next, so the camera draws into an earlier frame's pixels;
+    // a wider clock and another name before must leave no trace.
+    for (SensorTurn turn : { SensorTurn::none, SensorTurn::clockwise, SensorTurn::halfTurn, SensorTurn::counterClockwise }) {
+        SCOPED_TRACE(static_cast<int>(turn));
+        auto camera = SyntheticCamera::make(401, 233, "BACK");
+        (void)camera->frameAt(2.5, SensorTurn::none == turn ? SensorTurn::halfTurn : SensorTurn::none);
+        camera->setCaption("A MUCH LONGER NAME");
+        (void)camera->frameAt(12345.67, turn);
+        camera->setCaption("BACK");
+        (void)camera->frameAt(4321.09, turn);
+        const CGImageRef reused = camera->frameAt(3.21, turn);
+        const CGImageRef fresh = SyntheticCamera::make(401, 233, "BACK")->frameAt(3.21, turn);
+        int differing = 0;
+        for (std::size_t y = 0; y < 233; ++y)
+            differing += std::memcmp(reused->row(y), fresh->row(y), 401 * 4) != 0;
+        EXPECT_EQ(differing, 0) << "rows differ";
+    }
+}
+
 TEST(SyntheticCameraTest, SizesUpTo8192)
 {
     EXPECT_FALSE(SyntheticCamera::make(0, 100, "BACK"));
