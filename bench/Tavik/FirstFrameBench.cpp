@@ -4,7 +4,10 @@
 // (1920 x 1080 desktop, 92 % of its height), at most once per 60 Hz refresh. The picture counts
 // as presented once a frame has been drawn with the preview's contents in the key window.
 // Real clock, the Photos process with the switch on; each round opens a new camera screen from
-// the Albums screen and closes it again.
+// the Albums screen and closes it again. Part of the capture benchmarks' program (the first
+// open of the process is reported apart, since earlier benchmarks of the program warm it).
+#include <Support/OursAndPeer.h>
+
 #include <Tavik/camera/TavikCameraViewController.h>
 #include <Tavik/hooks/LauncherState.h>
 #include <Tavik/hooks/TavikEntry.h>
@@ -110,12 +113,6 @@ Photos& photos()
     return *shown;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // The key window as the simulator's window presents it: a frame when the tree asked for one,
 // no more often than the display refreshes.
 class WindowPresenter {
@@ -182,7 +179,7 @@ CGPoint launcherCentre(const Photos& photos)
     return button->convertPointToView(CGPointMake(CGRectGetMidX(bounds), CGRectGetMidY(bounds)), photos.window.get());
 }
 
-void BM_FirstPreviewFrameAfterLauncherTap(benchmark::State& state)
+void BM_FirstPreviewFrameAfterAppear(benchmark::State& state)
 {
     Photos& p = photos();
     WindowPresenter presenter(p);
@@ -220,16 +217,14 @@ void BM_FirstPreviewFrameAfterLauncherTap(benchmark::State& state)
         Dispatch::runUntilIdle();
         presenter.presentIfDue();
     }
-    state.counters["tap_to_appear_ms"] = median(toAppear);
-    state.counters["appear_to_frame_ms"] = median(toFrame);
-    state.counters["tap_to_frame_ms"] = median(toAppear) + median(toFrame);
+    state.counters["tap_to_appear_ms"] = bench::median(toAppear);
+    state.counters["appear_to_frame_ms"] = bench::median(toFrame);
+    state.counters["tap_to_frame_ms"] = bench::median(toAppear) + bench::median(toFrame);
     state.counters["first_open_appear_to_frame_ms"] = coldToFrame;
     // The row: after viewDidAppear:, against one camera frame interval.
-    state.counters["ours"] = median(toFrame);
+    state.counters["ours"] = bench::median(toFrame);
     state.counters["peer"] = 1000 / 30.0;
 }
-BENCHMARK(BM_FirstPreviewFrameAfterLauncherTap)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(11);
+BENCHMARK(BM_FirstPreviewFrameAfterAppear)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(11);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr int previewLongSide = 960;
@@ -79,21 +80,63 @@ void AVCaptureVideoPreviewLayer::setVideoGravity(AVLayerVideoGravity gravity)
     setContentsGravity(contentsGravityForVideoGravity(gravity));
 }
 
+namespace {
+
+// The preview's picture size for a session picture: at most previewLongSide on its long side.
+std::pair<int, int> previewSize(int width, int height)
+{
+    const double shrink = std::min(1.0, static_cast<double>(previewLongSide) / std::max(width, height));
+    return { std::max(2, static_cast<int>(std::lround(width * shrink))), std::max(2, static_cast<int>(std::lround(height * shrink))) };
+}
+
+bool fits(const FrameSource* source, std::pair<int, int> size)
+{
+    return source && source->width() == size.first && source->height() == size.second;
+}
+
+} // namespace
+
 void AVCaptureVideoPreviewLayer::sessionInputsChanged(const Ref<AVCaptureInput>& videoInput)
 {
-    std::lock_guard guard(m_lock);
-    if (!videoInput) {
-        m_connection = nullptr;
-        return;
+    {
+        std::lock_guard guard(m_lock);
+        if (!videoInput) {
+            m_connection = nullptr;
+            return;
+        }
+        if (m_connection && m_connection->input() == videoInput)
+            return;
+        m_connection = make<AVCaptureConnection>(AVMediaTypeVideo, videoInput, false);
+        // As on the device, the preview adjusts its mirroring itself: the front camera is seen as in
+        // a mirror.
+        m_connection->setAutomaticallyAdjustsVideoMirroring(true);
+        auto device = m_connection->device();
+        m_connection->setVideoMirrored(device && device->position() == AVCaptureDevicePosition::front);
     }
-    if (m_connection && m_connection->input() == videoInput)
+    prepareSource();
+}
+
+void AVCaptureVideoPreviewLayer::prepareSource()
+{
+    // Called where the session is configured (its queue, as a rule), long before the session
+    // runs: the camera's first picture then costs the first tick only the clock's digits.
+    auto session = this->session();
+    const CaptureSessionState state = session ? session->state() : CaptureSessionState {};
+    if (!state.camera || state.width <= 0 || state.height <= 0)
         return;
-    m_connection = make<AVCaptureConnection>(AVMediaTypeVideo, videoInput, false);
-    // As on the device, the preview adjusts its mirroring itself: the front camera is seen as in
-    // a mirror.
-    m_connection->setAutomaticallyAdjustsVideoMirroring(true);
-    auto device = m_connection->device();
-    m_connection->setVideoMirrored(device && device->position() == AVCaptureDevicePosition::front);
+    const auto size = previewSize(state.width, state.height);
+    {
+        std::lock_guard guard(m_lock);
+        if (m_preparedCamera == state.camera.get() && fits(m_prepared.get(), size))
+            return;
+    }
+    auto source = makeFrameSource(state.camera->cameraProfile(), size.first, size.second);
+    if (!source)
+        return;
+    (void)source->frameAt(state.startTime); // drawn once and let go: its pixels wait in the camera's pool
+    std::lock_guard guard(m_lock);
+    m_prepared = std::move(source);
+    m_preparedCamera = state.camera.get();
 }
 
 void AVCaptureVideoPreviewLayer::frameTick(const CaptureSessionState& state, double seconds)
@@ -101,11 +144,17 @@ void AVCaptureVideoPreviewLayer::frameTick(const CaptureSessionState& state, dou
     Ref<AVCaptureConnection> connection = this->connection();
     if (!connection || !state.camera || state.width <= 0 || state.height <= 0)
         return;
-    const double shrink = std::min(1.0, static_cast<double>(previewLongSide) / std::max(state.width, state.height));
-    const int width = std::max(2, static_cast<int>(std::lround(state.width * shrink)));
-    const int height = std::max(2, static_cast<int>(std::lround(state.height * shrink)));
-    if (!m_source || m_sourceCamera != state.camera.get() || m_source->width() != width || m_source->height() != height) {
-        m_source = makeFrameSource(state.camera->cameraProfile(), width, height);
+    const auto size = previewSize(state.width, state.height);
+    if (m_sourceCamera != state.camera.get() || !fits(m_source.get(), size)) {
+        std::unique_ptr<FrameSource> prepared;
+        {
+            std::lock_guard guard(m_lock);
+            if (m_preparedCamera == state.camera.get() && fits(m_prepared.get(), size))
+                prepared = std::move(m_prepared);
+            m_prepared = nullptr;
+            m_preparedCamera = nullptr;
+        }
+        m_source = prepared ? std::move(prepared) : makeFrameSource(state.camera->cameraProfile(), size.first, size.second);
         m_sourceCamera = state.camera.get();
     }
     if (!m_source)

@@ -8,7 +8,10 @@
 //
 // The layer holds its session strongly; the session sees its layers weakly. connection() exists
 // once the session has a camera input; it is replaced when the camera input changes (its
-// orientation starts as portrait). A UIView subclass names it as its layer class.
+// orientation starts as portrait). A UIView subclass names it as its layer class. When a camera
+// input arrives, the layer makes its camera picture source right there (on the configuring
+// thread) and draws one picture, so that the first tick of the running session shows the camera
+// without that cold work.
 //
 // Main thread, like every layer; the session may replace the connection from its queue.
 #include <AVFoundation/AVAnimation.h>
@@ -47,9 +50,17 @@ private:
     Ref<AVCaptureSession> m_session;
     Ref<AVCaptureConnection> m_connection;
     AVLayerVideoGravity m_gravity = AVLayerVideoGravity::resizeAspect;
-    // The preview's own camera picture, remade when the camera or the picture size changes.
+    // Makes the picture source for the session's camera and preset ahead of the first tick.
+    void prepareSource();
+
+    // The preview's own camera picture, remade when the camera or the picture size changes
+    // (main thread).
     std::unique_ptr<FrameSource> m_source;
     const AVCaptureDevice* m_sourceCamera = nullptr;
+    // A source made ahead where the session was configured, taken by the first tick that fits
+    // it (under m_lock).
+    std::unique_ptr<FrameSource> m_prepared;
+    const AVCaptureDevice* m_preparedCamera = nullptr;
 };
 
 // The contents orientation that shows a sensor picture as `orientation` and `mirrored` ask.

@@ -29,7 +29,7 @@ struct DecodeOptions {
     CGSize minimumSize {};
     // When set, a JPEG's pixels are decoded into a buffer of this pool and go back to it when
     // the image is gone (PixelPool.h). PNG ignores it.
-    std::shared_ptr<PixelPool> pixelPool;
+    std::shared_ptr<PixelPool> pixelPool {};
 };
 
 struct DecodedImage {
