@@ -7,6 +7,9 @@
 // the Albums screen and closes it again. Part of the capture benchmarks' program (the first
 // open of the process is reported apart, since earlier benchmarks of the program warm it).
 #include <Support/OursAndPeer.h>
+#include <Support/ScratchRoot.h>
+#include <Support/SharedFixture.h>
+#include <Support/WindowPresenter.h>
 
 #include <Tavik/camera/TavikCameraViewController.h>
 #include <Tavik/hooks/LauncherState.h>
@@ -15,19 +18,11 @@
 #include <Dispatch/Clock.h>
 #include <Dispatch/MainLoop.h>
 #include <Dispatch/Testing.h>
-#include <Foundation/Device.h>
-#include <Foundation/Log.h>
-#include <Foundation/NSBundle.h>
-#include <Foundation/NSFileManager.h>
 #include <Foundation/NSProcessInfo.h>
 #include <Foundation/PrivacyStore.h>
-#include <Foundation/PropertyListFiles.h>
 #include <ObjC/runtime.h>
-#include <QuartzCore/CARetainedFrame.h>
 #include <QuorvaneKit/QVPrefsManager.h>
 #include <UIKit/UIDeviceProfile.h>
-#include <UIKit/UIFrameLoop.h>
-#include <UIKit/UIScreen.h>
 #include <UIKit/UITabBarController.h>
 #include <UIKit/UITouchSynthesis.h>
 #include <UIKit/UIViewController.h>
@@ -37,8 +32,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 // The Photos app's Albums screen, as the host defines it (the extension hooks these two).
@@ -69,28 +62,18 @@ void timedViewDidAppear(id self, SEL cmd, bool animated)
     reinterpret_cast<void (*)(id, SEL, bool)>(previousViewDidAppear)(self, cmd, animated);
 }
 
+// The Photos process with the switch on, its Albums tab shown in the key window.
 struct Photos {
+    bench::ScratchDevice device { "tavik-first-frame" };
     Ref<UIWindow> window;
     Ref<UITabBarController> tabs;
-    double scale = 1;
-};
 
-// The Photos process with the switch on, its Albums tab shown in the key window.
-Photos& photos()
-{
-    static Photos* shown = [] {
-        std::string root = (std::filesystem::temp_directory_path() / "tavik-first-frame-XXXXXX").string();
-        if (!mkdtemp(root.data()))
-            std::abort();
-        Device::setRoot(root);
-        Log::setStandardOutputEnabled(false);
+    Photos()
+    {
         PrivacyStore::setStatus("camera", PrivacyStore::Status::authorized);
         PrivacyStore::setStatus("microphone", PrivacyStore::Status::authorized);
         NSProcessInfo::processInfo()->setArguments({ "/Applications/MobileSlideshow.app/MobileSlideshow" });
-        NSFileManager::defaultManager()->createDirectoryAtPath("/Applications/MobileSlideshow.app", true, nullptr, nullptr);
-        PlistFile::write(PlistDictionary { { "CFBundleIdentifier", PlistValue("com.apple.mobileslideshow") } },
-            "/Applications/MobileSlideshow.app/Info.plist", true, nullptr);
-        NSBundle::setMainBundlePath("/Applications/MobileSlideshow.app");
+        device.installApp("/Applications/MobileSlideshow.app", "com.apple.mobileslideshow");
         QVPrefsManager::sharedInstance()->setBool(true, "toggleTavik", "com.quorvane.TavikPrefs");
         (void)PUAlbumsGadgetViewController::classObject();
         TavikLoad();
@@ -98,66 +81,21 @@ Photos& photos()
             reinterpret_cast<IMP>(&timedViewDidAppear), &previousViewDidAppear);
 
         UIDeviceProfile::setCurrent("iphone-14");
-        auto* p = new Photos;
-        p->window = make<UIWindow>();
-        p->tabs = make<UITabBarController>();
-        p->tabs->setViewControllers({ make<UIViewController>(), make<PUAlbumsGadgetViewController>() });
-        p->window->setRootViewController(p->tabs);
-        p->tabs->setSelectedIndex(1);
-        p->window->makeKeyAndVisible();
+        window = make<UIWindow>();
+        tabs = make<UITabBarController>();
+        tabs->setViewControllers({ make<UIViewController>(), make<PUAlbumsGadgetViewController>() });
+        window->setRootViewController(tabs);
+        tabs->setSelectedIndex(1);
+        window->makeKeyAndVisible();
         Dispatch::runUntilIdle();
-        const double points = p->window->bounds().size.height;
-        p->scale = std::min(UIScreen::mainScreen()->scale(), 0.92 * 1080 / points);
-        return p;
-    }();
-    return *shown;
-}
-
-// The key window as the simulator's window presents it: a frame when the tree asked for one,
-// no more often than the display refreshes.
-class WindowPresenter {
-public:
-    explicit WindowPresenter(Photos& photos)
-        : m_photos(photos)
-        , m_sink(UIFrameLoop::addDisplaySink([this](UIWindow& window) {
-            if (&window == m_photos.window.get())
-                m_dirty = true;
-        }))
-    {
     }
-    ~WindowPresenter() { UIFrameLoop::removeDisplaySink(m_sink); }
-
-    // One pass of the window's loop, waiting for work or the next refresh when there is
-    // nothing to do yet; true when a frame was presented.
-    bool iterate()
+    ~Photos()
     {
-        if (m_dirty && Clock::now() < m_nextPresent && !m_wake)
-            m_wake = MainLoop::shared().schedule(m_nextPresent, [this] { m_wake = 0; });
-        MainLoop::shared().runOnce(!m_dirty || Clock::now() < m_nextPresent);
-        return presentIfDue();
+        if (tabs)
+            tabs->dismissViewControllerAnimated(false);
+        tabs.reset();
+        window.reset();
     }
-
-    // Presents when the tree asked for a frame and the display is ready for one.
-    bool presentIfDue()
-    {
-        if (!m_dirty || Clock::now() < m_nextPresent)
-            return false;
-        m_dirty = false;
-        m_nextPresent = Clock::now() + 1.0 / 60;
-        UIWindow& key = *m_photos.window;
-        key.layoutIfNeeded();
-        key.layer()->displayTreeIfNeeded();
-        m_frame.update(*key.layer(), key.bounds().size, m_photos.scale);
-        return true;
-    }
-
-private:
-    Photos& m_photos;
-    UIFrameLoop::SinkID m_sink;
-    CARetainedFrame m_frame;
-    bool m_dirty = true;
-    double m_nextPresent = 0;
-    MainLoop::TimerID m_wake = 0;
 };
 
 // The camera screen over the Albums screen, its preview showing a camera picture.
@@ -181,8 +119,8 @@ CGPoint launcherCentre(const Photos& photos)
 
 void BM_FirstPreviewFrameAfterAppear(benchmark::State& state)
 {
-    Photos& p = photos();
-    WindowPresenter presenter(p);
+    Photos& p = bench::sharedFixture<Photos>();
+    bench::WindowPresenter presenter(*p.window, bench::WindowPresenter::desktopScale(*p.window));
     std::vector<double> toAppear, toFrame;
     double coldToFrame = -1;
     for (auto _ : state) {
