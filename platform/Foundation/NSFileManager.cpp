@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Foundation::detail;
 
@@ -29,6 +30,22 @@ std::optional<std::string> mapPathKeepingLast(std::string_view devicePath, Ref<N
     return stringByAppendingPathComponent(*parent, lastPathComponent(*normal));
 }
 
+// The names in a folder but "." and "..", in the order the folder lists them. 0 or an errno
+// value.
+int folderEntries(const std::string& host, std::vector<std::string>& names)
+{
+    DIR* dir = ::opendir(host.c_str());
+    if (!dir)
+        return errno;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string_view name = entry->d_name;
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return 0;
+}
+
 int removeTree(const std::string& host)
 {
     struct stat st;
@@ -36,18 +53,13 @@ int removeTree(const std::string& host)
         return errno;
     if (!S_ISDIR(st.st_mode))
         return ::unlink(host.c_str()) == 0 ? 0 : errno;
-    DIR* dir = ::opendir(host.c_str());
-    if (!dir)
-        return errno;
+    std::vector<std::string> names;
+    if (int err = folderEntries(host, names))
+        return err;
     int err = 0;
-    while (dirent* entry = ::readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        if (int e = removeTree(host + "/" + std::string(name)); e && !err)
+    for (const auto& name : names)
+        if (int e = removeTree(host + "/" + name); e && !err)
             err = e;
-    }
-    ::closedir(dir);
     if (err)
         return err;
     return ::rmdir(host.c_str()) == 0 ? 0 : errno;
@@ -88,19 +100,13 @@ int copyTree(const std::string& from, const std::string& to, bool top)
         return copyFile(from, to, st.st_mode);
     if (::mkdir(to.c_str(), st.st_mode & 0777) != 0)
         return errno;
-    DIR* dir = ::opendir(from.c_str());
-    if (!dir)
-        return errno;
-    int err = 0;
-    while (dirent* entry = ::readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        if ((err = copyTree(from + "/" + std::string(name), to + "/" + std::string(name), false)))
-            break;
-    }
-    ::closedir(dir);
-    return err;
+    std::vector<std::string> names;
+    if (int err = folderEntries(from, names))
+        return err;
+    for (const auto& name : names)
+        if (int err = copyTree(from + "/" + name, to + "/" + name, false))
+            return err;
+    return 0;
 }
 
 bool exists(const std::string& host)
@@ -239,18 +245,11 @@ std::optional<std::vector<std::string>> NSFileManager::contentsOfDirectoryAtPath
     auto host = mapPath(path, error, false);
     if (!host)
         return std::nullopt;
-    DIR* dir = ::opendir(host->c_str());
-    if (!dir) {
-        fail(error, errno, path, false);
+    std::vector<std::string> names;
+    if (int err = folderEntries(*host, names)) {
+        fail(error, err, path, false);
         return std::nullopt;
     }
-    std::vector<std::string> names;
-    while (dirent* entry = ::readdir(dir)) {
-        std::string_view name = entry->d_name;
-        if (name != "." && name != "..")
-            names.emplace_back(name);
-    }
-    ::closedir(dir);
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -67,6 +67,39 @@ TEST_F(FileManagerTests, ListsCopiesMovesAndRemoves)
     EXPECT_TRUE(std::filesystem::exists(host("/src/a.txt")));
 }
 
+// A copy and a move refuse the same three ways, before they touch anything.
+TEST_F(FileManagerTests, CopyAndMoveRefuseAMissingSourceAnOccupiedDestinationAndAFullDisk)
+{
+    struct Row {
+        const char* what;
+        const char* source;
+        const char* destination;
+        bool diskFull;
+        long code;
+    } rows[] = {
+        { "no source", "/none", "/b.txt", false, NSFileReadNoSuchFileError },
+        { "the destination is taken", "/a.txt", "/taken", false, NSFileWriteFileExistsError },
+        { "the disk is full", "/a.txt", "/b.txt", true, NSFileWriteOutOfSpaceError },
+    };
+    auto fm = NSFileManager::defaultManager();
+    writeHost("/a.txt", "ay");
+    writeHost("/taken", "kept");
+    for (const Row& row : rows) {
+        for (bool move : { false, true }) {
+            SCOPED_TRACE(std::string(row.what) + (move ? ", move" : ", copy"));
+            Faults::set(Fault::diskFull, row.diskFull);
+            Ref<NSError> error;
+            EXPECT_FALSE(move ? fm->moveItemAtPath(row.source, row.destination, &error) : fm->copyItemAtPath(row.source, row.destination, &error));
+            Faults::set(Fault::diskFull, false);
+            ASSERT_TRUE(error);
+            EXPECT_EQ(error->code(), row.code);
+            EXPECT_EQ(readHost("/a.txt"), "ay");
+            EXPECT_EQ(readHost("/taken"), "kept");
+            EXPECT_FALSE(fm->fileExistsAtPath("/b.txt"));
+        }
+    }
+}
+
 TEST_F(FileManagerTests, RemovingALinkKeepsItsTarget)
 {
     writeHost("/data/keep.txt", "kept");
