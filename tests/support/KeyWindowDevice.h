@@ -1,6 +1,6 @@
 #pragma once
-// A fresh device (TemporaryDevice) in the default profile and light appearance, with a key
-// window whose root is a new `Root`, the printed lines captured instead of written out, and
+// A fresh device (TemporaryDevice, or a fixture built on it) in the default profile and light
+// appearance, with a key window whose root is a new `Root`, the printed lines captured instead of written out, and
 // the manual clock: time moves only through advance(). Tear-down dismisses whatever the root
 // still presents and lets the released screens finish before the device goes.
 //
@@ -16,15 +16,15 @@
 #include <UIKit/UIViewController.h>
 #include <UIKit/UIWindow.h>
 
-template<class Root = UIViewController>
-struct KeyWindowDevice : TemporaryDevice {
+template<class Root = UIViewController, class DeviceFixture = TemporaryDevice>
+struct KeyWindowDevice : DeviceFixture {
     Ref<UIWindow> window;
     Ref<Root> root;
     Log::Capture log;
 
     void SetUp() override
     {
-        TemporaryDevice::SetUp();
+        DeviceFixture::SetUp();
         Log::setStandardOutputEnabled(false);
         UIDeviceProfile::setCurrent("iphone-14");
         UIScreen::mainScreen()->setDeviceUserInterfaceStyle(UIUserInterfaceStyle::light);
@@ -45,7 +45,7 @@ struct KeyWindowDevice : TemporaryDevice {
         window.reset();
         root.reset();
         settle();
-        TemporaryDevice::TearDown();
+        DeviceFixture::TearDown();
     }
 
     // Called in tear-down once the root presents nothing and the dismissal has run.

@@ -3,19 +3,15 @@
 // leaving the page empty with one printed line.
 #include "PrefsTestDevice.h"
 
-#include <Dispatch/Clock.h>
-#include <Dispatch/Testing.h>
-#include <Foundation/Log.h>
+#include <support/KeyWindowDevice.h>
+
 #include <QuorvaneKit/QVColourPickerViewController.h>
 #include <QuorvaneKit/QVPreferencesListViewController.h>
 #include <QuorvaneKit/QVPrefsManager.h>
-#include <UIKit/UIDeviceProfile.h>
 #include <UIKit/UILabel.h>
 #include <UIKit/UINavigationController.h>
-#include <UIKit/UIScreen.h>
 #include <UIKit/UISwitch.h>
 #include <UIKit/UITouchSynthesis.h>
-#include <UIKit/UIWindow.h>
 
 namespace {
 
@@ -33,44 +29,17 @@ std::string list(const std::string& rows, const std::string& header = "<key>head
         + "<key>footer</key><string>Read at launch.</string><key>rows</key><array>" + rows + "</array></dict></array></dict></plist>";
 }
 
-struct ListPageTest : PrefsTestDevice {
-    Ref<UIWindow> window;
-    Ref<UINavigationController> navigation;
+struct ListPageTest : KeyWindowDevice<UINavigationController, PrefsTestDevice> {
     Ref<QVPreferencesListViewController> page;
-    Log::Capture log;
 
-    void SetUp() override
-    {
-        PrefsTestDevice::SetUp();
-        Log::setStandardOutputEnabled(false);
-        UIDeviceProfile::setCurrent("iphone-14");
-        UIScreen::mainScreen()->setDeviceUserInterfaceStyle(UIUserInterfaceStyle::light);
-        window = make<UIWindow>();
-        navigation = make<UINavigationController>();
-        window->setRootViewController(navigation);
-        window->makeKeyAndVisible();
-        settle();
-    }
-    void TearDown() override
-    {
-        page.reset();
-        navigation.reset();
-        window.reset();
-        settle();
-        PrefsTestDevice::TearDown();
-    }
-    static void settle() { ASSERT_TRUE(Dispatch::runUntilIdle()); }
-    static void advance(double seconds)
-    {
-        Clock::advance(seconds);
-        settle();
-    }
+    void releaseScreens() override { page.reset(); }
+
     void show(const std::optional<std::string>& contents)
     {
         if (contents)
             writeRaw(host(rowsPath), *contents);
         page = make<QVPreferencesListViewController>();
-        navigation->pushViewController(page, false);
+        root->pushViewController(page, false);
         auto config = make<QVPrefsConfig>();
         config->setTweakName("Demo");
         config->setTitleString("Options");
@@ -113,7 +82,7 @@ TEST_F(ListPageTest, AColourRowOpensThePickerWhichStoresSixHexDigits)
     EXPECT_EQ(colourCell->detailTextLabel()->text(), "White");
     tapCentre(*colourCell);
     advance(1);
-    auto picker = std::dynamic_pointer_cast<QVColourPickerViewController>(navigation->topViewController());
+    auto picker = std::dynamic_pointer_cast<QVColourPickerViewController>(root->topViewController());
     ASSERT_TRUE(picker);
     auto table = picker->tableView();
     EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 0 })->accessoryType(), UITableViewCellAccessoryType::checkmark);
@@ -124,7 +93,7 @@ TEST_F(ListPageTest, AColourRowOpensThePickerWhichStoresSixHexDigits)
     EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 4 })->accessoryType(), UITableViewCellAccessoryType::checkmark);
     EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 0 })->accessoryType(), UITableViewCellAccessoryType::none);
     // Back on the list, the row shows the new colour.
-    navigation->popViewControllerAnimated(false);
+    root->popViewControllerAnimated(false);
     advance(0.1);
     EXPECT_EQ(cell({ 0, 0 })->detailTextLabel()->text(), "Green");
 }
@@ -154,7 +123,7 @@ TEST_F(ListPageTest, AListThatCannotBeUsedLeavesThePageEmptyWithOneLine)
         auto lines = printed();
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(lines[0].rfind("[QuorvaneKit]: ", 0), 0u) << lines[0];
-        navigation->popViewControllerAnimated(false);
+        root->popViewControllerAnimated(false);
         settle();
     }
 }
