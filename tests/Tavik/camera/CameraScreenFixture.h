@@ -3,7 +3,7 @@
 // the synthetic camera, camera, microphone and photo access allowed, the manual clock and the
 // printed lines. Helpers tap the screen's controls through the window and read the toasts and
 // the photo library.
-#include <support/KeyWindowDevice.h>
+#include <Tavik/capture/CaptureFixture.h>
 
 #include <Tavik/camera/TavikCameraViewController.h>
 #include <Tavik/indicator/HUDIndicatorView.h>
@@ -28,23 +28,19 @@
 #include <utility>
 #include <vector>
 
-struct CameraScreenFixture : KeyWindowDevice<> {
+struct CameraScreenFixture : CaptureFixture {
     Ref<TavikCameraViewController> camera;
 
     void SetUp() override
     {
-        KeyWindowDevice::SetUp();
-        PrivacyStore::setStatus("camera", PrivacyStore::Status::authorized);
-        PrivacyStore::setStatus("microphone", PrivacyStore::Status::authorized);
+        CaptureFixture::SetUp();
+        freshCaptureHardware();
         PrivacyStore::setStatus("photos", PrivacyStore::Status::authorized);
-        AVAudioSession::sharedInstance()->reset();
-        CaptureDevices::reset();
-        DeviceLog::clear();
     }
     void releaseScreens() override { camera.reset(); }
     void TearDown() override
     {
-        KeyWindowDevice::TearDown();
+        CaptureFixture::TearDown();
         CaptureDevices::reset();
     }
 

@@ -150,14 +150,9 @@ struct ControllerFixture : CaptureFixture {
     void SetUp() override
     {
         CaptureFixture::SetUp();
-        PrivacyStore::setStatus("camera", PrivacyStore::Status::authorized);
-        PrivacyStore::setStatus("microphone", PrivacyStore::Status::authorized);
-        AVAudioSession::sharedInstance()->reset();
         ScriptedAccelerometer::reset();
         UIDevice::currentDevice()->setOrientation(UIDeviceOrientation::portrait);
-        DeviceLog::clear();
-        // Fresh hardware: no torch, flash mode or zoom left over from an earlier case.
-        CaptureDevices::reset();
+        freshCaptureHardware();
         placeholder = root;
     }
 
