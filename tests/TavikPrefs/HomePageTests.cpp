@@ -98,7 +98,7 @@ TEST_F(HomePageTest, TheSettingsRowOpensTheOptionsPage)
     auto cell = home->tableView()->cellForRowAtIndexPath({ 0, 0 });
     ASSERT_TRUE(cell);
     EXPECT_EQ(cell->textLabel()->text(), "Settings");
-    tapCentre(*cell);
+    tap(*cell);
     advance(1);
     auto page = std::dynamic_pointer_cast<TVKConfigViewController>(root->topViewController());
     ASSERT_TRUE(page);
@@ -112,7 +112,7 @@ TEST_F(HomePageTest, TheTutorialRowPresentsTheSevenSteps)
 {
     auto home = showHome();
     DeviceLog::clear();
-    tapCentre(*home->tableView()->cellForRowAtIndexPath({ 0, 1 }));
+    tap(*home->tableView()->cellForRowAtIndexPath({ 0, 1 }));
     advance(1);
     // Presented over the whole navigation stack, as a page sheet.
     auto tutorial = std::dynamic_pointer_cast<QVTutorialViewController>(root->presentedViewController());
@@ -142,7 +142,7 @@ TEST_F(HomePageTest, TheTutorialRowPresentsTheSevenSteps)
     EXPECT_EQ(tutorial->stepIcons()[6]->image()->symbolName(), "6.square.fill");
     EXPECT_GT(tutorial->scrollView()->contentSize().height, tutorial->scrollView()->bounds().size.height);
     // The close button dismisses it.
-    tapCentre(*tutorial->closeButton());
+    tap(*tutorial->closeButton());
     advance(1);
     EXPECT_EQ(root->presentedViewController(), nullptr);
 }

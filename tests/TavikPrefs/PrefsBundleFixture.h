@@ -29,11 +29,6 @@ struct PrefsBundleFixture : KeyWindowDevice<UINavigationController> {
         advance(0.1);
         return home;
     }
-    static void tapCentre(const UIView& view)
-    {
-        CGRect f = view.convertRectToView(view.bounds(), nullptr);
-        UITouchSynthesis::tap(CGPointMake(CGRectGetMidX(f), CGRectGetMidY(f)));
-    }
     static std::optional<bool> storedSwitch()
     {
         auto value = make<QVPrefsManager>()->objectForKey("toggleTavik", domain);

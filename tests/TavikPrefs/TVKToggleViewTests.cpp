@@ -68,7 +68,7 @@ TEST_F(TVKToggleViewTest, NothingStoredShowsTheOffCircleAndDisabled)
 TEST_F(TVKToggleViewTest, ATapOnTheOffCircleSwitchesOnWithOneLightTap)
 {
     build();
-    tapCentre(*toggle->disabledView());
+    tap(*toggle->disabledView());
     EXPECT_EQ(storedSwitch(), true);
     EXPECT_EQ(haptics(), std::vector<std::string> { "impact light" });
     ASSERT_TRUE(toggle->haptic());
@@ -91,7 +91,7 @@ TEST_F(TVKToggleViewTest, ATapOnTheOnCircleSwitchesOffWithTheBounce)
     make<QVPrefsManager>()->setBool(true, "toggleTavik", domain);
     build();
     ASSERT_EQ(toggle->statusLabel()->text(), "Enabled");
-    tapCentre(*toggle->enabledView());
+    tap(*toggle->enabledView());
     EXPECT_EQ(storedSwitch(), false);
     EXPECT_EQ(haptics(), std::vector<std::string> { "impact light" });
     EXPECT_EQ(toggle->statusLabel()->text(), "Disabled");

@@ -13,8 +13,12 @@
 #include <Foundation/Log.h>
 #include <UIKit/UIDeviceProfile.h>
 #include <UIKit/UIScreen.h>
+#include <UIKit/UITouchSynthesis.h>
 #include <UIKit/UIViewController.h>
 #include <UIKit/UIWindow.h>
+
+#include <functional>
+#include <string>
 
 template<class Root = UIViewController, class DeviceFixture = TemporaryDevice>
 struct KeyWindowDevice : DeviceFixture {
@@ -58,4 +62,22 @@ struct KeyWindowDevice : DeviceFixture {
         Clock::advance(seconds);
         settle();
     }
+    // Success once `condition` holds; otherwise a failure that says what never happened and
+    // what was printed meanwhile.
+    testing::AssertionResult waitFor(const std::function<bool()>& condition, const std::string& what) const
+    {
+        if (Dispatch::runUntil(condition))
+            return testing::AssertionSuccess();
+        std::string printed;
+        for (const auto& l : log.lines())
+            printed += "\n  " + l;
+        return testing::AssertionFailure() << "never " << what << "; printed:" << printed;
+    }
+
+    // A finger on the middle of a view, in window points.
+    static CGPoint centreInWindow(const UIView& view)
+    {
+        return view.convertPointToView(CGPointMake(CGRectGetMidX(view.bounds()), CGRectGetMidY(view.bounds())), nullptr);
+    }
+    static void tap(const UIView& view) { UITouchSynthesis::tap(centreInWindow(view)); }
 };

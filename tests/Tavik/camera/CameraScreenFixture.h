@@ -67,12 +67,7 @@ struct CameraScreenFixture : CaptureFixture {
     }
 
     // --- Input ------------------------------------------------------------------------------
-    static CGPoint centreInWindow(const UIView& view)
-    {
-        return view.convertPointToView(CGPointMake(CGRectGetMidX(view.bounds()), CGRectGetMidY(view.bounds())), nullptr);
-    }
-    void tap(const UIView& view) { UITouchSynthesis::tap(centreInWindow(view)); }
-    void press(const UIView& view, double seconds) { UITouchSynthesis::press(centreInWindow(view), seconds); }
+    static void press(const UIView& view, double seconds) { UITouchSynthesis::press(centreInWindow(view), seconds); }
 
     // --- Settings ---------------------------------------------------------------------------
     static void setPref(const TavikSettings::SettingKey& key, bool value)
@@ -111,12 +106,7 @@ struct CameraScreenFixture : CaptureFixture {
     // True once `line` was printed; false (with what was printed) when it never came.
     testing::AssertionResult waitForLine(const std::string& line) const
     {
-        if (Dispatch::runUntil([&] { return log.contains(line); }))
-            return testing::AssertionSuccess();
-        std::string printed;
-        for (const auto& l : log.lines())
-            printed += "\n  " + l;
-        return testing::AssertionFailure() << "never printed \"" << line << "\"; printed:" << printed;
+        return waitFor([&] { return log.contains(line); }, "printed \"" + line + "\"");
     }
     std::size_t linesEqualTo(const std::string& line) const
     {

@@ -84,13 +84,6 @@ struct EditorFixture : KeyWindowDevice<> {
         return NSURL::fileURLWithPath(devicePath);
     }
 
-    // --- Input ------------------------------------------------------------------------------
-    static CGPoint centreInWindow(const UIView& view)
-    {
-        return view.convertPointToView(CGPointMake(CGRectGetMidX(view.bounds()), CGRectGetMidY(view.bounds())), nullptr);
-    }
-    static void tap(const UIView& view) { UITouchSynthesis::tap(centreInWindow(view)); }
-
     // --- What the screen shows --------------------------------------------------------------
     struct Toast {
         std::string title;
@@ -120,15 +113,6 @@ struct EditorFixture : KeyWindowDevice<> {
 
     // --- The library and the printed lines --------------------------------------------------
     static Ref<PHFetchResult> library(PHAssetMediaType type) { return PHAsset::fetchAssetsWithMediaType(type, nullptr); }
-    testing::AssertionResult waitFor(const std::function<bool()>& condition, const std::string& what) const
-    {
-        if (Dispatch::runUntil(condition))
-            return testing::AssertionSuccess();
-        std::string printed;
-        for (const auto& l : log.lines())
-            printed += "\n  " + l;
-        return testing::AssertionFailure() << "never " << what << "; printed:" << printed;
-    }
     testing::AssertionResult waitForToast(const std::string& title) const
     {
         return waitFor([&] {

@@ -48,11 +48,6 @@ struct ListPageTest : KeyWindowDevice<UINavigationController, PrefsTestDevice> {
         advance(0.1);
     }
     Ref<UITableViewCell> cell(NSIndexPath path) { return page->tableView()->cellForRowAtIndexPath(path); }
-    static void tapCentre(const UIView& view)
-    {
-        CGRect f = view.convertRectToView(view.bounds(), nullptr);
-        UITouchSynthesis::tap(CGPointMake(CGRectGetMidX(f), CGRectGetMidY(f)));
-    }
     std::vector<std::string> printed() const { return log.lines(); }
 };
 
@@ -69,7 +64,7 @@ TEST_F(ListPageTest, SwitchRowsShowAndStoreTheirKeys)
     EXPECT_EQ(shown, (std::vector<bool> { true, true, false }));
 
     auto toggle = std::static_pointer_cast<UISwitch>(cell({ 0, 2 })->accessoryView());
-    tapCentre(*toggle);
+    tap(*toggle);
     EXPECT_TRUE(toggle->isOn());
     EXPECT_TRUE(make<QVPrefsManager>()->boolForKey("defaultOff", false, "demo"));
     EXPECT_NE(readRaw(domainFile("demo")).find("<key>defaultOff</key>"), std::string::npos);
@@ -80,14 +75,14 @@ TEST_F(ListPageTest, AColourRowOpensThePickerWhichStoresSixHexDigits)
     show(list(row("colour", "ring", "<string>FFFFFF</string>")));
     auto colourCell = cell({ 0, 0 });
     EXPECT_EQ(colourCell->detailTextLabel()->text(), "White");
-    tapCentre(*colourCell);
+    tap(*colourCell);
     advance(1);
     auto picker = std::dynamic_pointer_cast<QVColourPickerViewController>(root->topViewController());
     ASSERT_TRUE(picker);
     auto table = picker->tableView();
     EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 0 })->accessoryType(), UITableViewCellAccessoryType::checkmark);
     // "Green".
-    tapCentre(*table->cellForRowAtIndexPath({ 0, 4 }));
+    tap(*table->cellForRowAtIndexPath({ 0, 4 }));
     advance(0.5);
     EXPECT_NE(readRaw(domainFile("demo")).find("<string>34C759</string>"), std::string::npos) << readRaw(domainFile("demo"));
     EXPECT_EQ(table->cellForRowAtIndexPath({ 0, 4 })->accessoryType(), UITableViewCellAccessoryType::checkmark);
