@@ -78,7 +78,7 @@ struct EditorFixture : KeyWindowDevice<> {
         auto frame = solidImage(shape.width, shape.height, shape.colour);
         avtest::writeMovie(host(devicePath), { .width = shape.width, .height = shape.height,
             .frames = static_cast<int>(shape.seconds * shape.frameRate + 0.5), .frameRate = shape.frameRate,
-            .rotation = shape.rotation, .audio = shape.audio, .picture = [frame](int) { return frame; } });
+            .rotation = shape.rotation, .audio = shape.audio }, [frame](int) { return frame; });
         if (testing::Test::HasFatalFailure())
             return nullptr;
         return NSURL::fileURLWithPath(devicePath);

@@ -114,12 +114,11 @@ struct MovieShape {
     double frameRate = 10;
     int rotation = 0;
     bool audio = true;
-    // The picture of frame i; solid frameColour(i) when unset.
-    std::function<CGImageRef(int)> picture;
 };
 
-// A QuickTime movie of `shape` at `path` (host), with a tone when `audio`.
-inline void writeMovie(const std::filesystem::path& path, const MovieShape& shape = {})
+// A QuickTime movie of `shape` at `path` (host), with a tone when `audio`. Frame i shows
+// `picture(i)`, or solid frameColour(i) without one.
+inline void writeMovie(const std::filesystem::path& path, const MovieShape& shape = {}, const std::function<CGImageRef(int)>& picture = nullptr)
 {
     std::filesystem::create_directories(path.parent_path());
     MovieWriterSettings settings;
@@ -134,7 +133,7 @@ inline void writeMovie(const std::filesystem::path& path, const MovieShape& shap
     SyntheticMicrophone tone;
     for (int i = 0; i < shape.frames; ++i) {
         const double at = i / shape.frameRate;
-        auto frame = shape.picture ? shape.picture(i) : solidImage(shape.width, shape.height, frameColour(i));
+        auto frame = picture ? picture(i) : solidImage(shape.width, shape.height, frameColour(i));
         ASSERT_TRUE(writer.value()->appendVideoFrame(*frame, at).ok());
         if (shape.audio) {
             auto samples = tone.samples(at, 1 / shape.frameRate);
