@@ -122,6 +122,42 @@ bool resampleSeparable(const CGImage& image, const CGAffineTransform& m, std::si
     return true;
 }
 
+// The part of each edge pixel the shown rectangle covers, in 1/256.
+struct Coverage {
+    double left, right, top, bottom;
+};
+
+std::uint32_t covered(double from, double to) { return std::uint32_t(std::lround(256 * std::clamp(to - from, 0.0, 1.0))); }
+
+// Premultiplied pixels scaled by the part of them the shown rectangle covers, as a clip to it
+// would: only the first and last rows and columns can be cut.
+void coverEdges(std::uint8_t* out, std::size_t width, int x0, int x1, int y0, int y1, const Coverage& shown)
+{
+    auto scale = [&](int x, int y, std::uint32_t part) {
+        if (part >= 256)
+            return;
+        std::uint8_t* p = out + 4 * (std::size_t(y) * width + std::size_t(x));
+        for (int c = 0; c < 4; ++c)
+            p[c] = std::uint8_t((p[c] * part + 128) >> 8);
+    };
+    const std::uint32_t first = covered(shown.left, std::min(double(x0 + 1), shown.right));
+    const std::uint32_t last = covered(std::max(double(x1 - 1), shown.left), shown.right);
+    const std::uint32_t upper = covered(shown.top, std::min(double(y0 + 1), shown.bottom));
+    const std::uint32_t lower = covered(std::max(double(y1 - 1), shown.top), shown.bottom);
+    auto column = [&](int x) { return x == x0 ? first : x == x1 - 1 ? last : 256u; };
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t row = y == y0 ? upper : y == y1 - 1 ? lower : 256;
+        if (row < 256) {
+            for (int x = x0; x < x1; ++x)
+                scale(x, y, column(x) * row >> 8);
+        } else {
+            scale(x0, y, first);
+            if (x1 - 1 > x0)
+                scale(x1 - 1, y, last);
+        }
+    }
+}
+
 } // namespace
 
 struct PictureBuffers::Spares {
@@ -186,15 +222,17 @@ CGImageRef resampleContents(const CGImage& image, const CGAffineTransform& toIma
         own.resize(bytes);
         out = own.data();
     }
-    // The first pixel whose centre lies at or past v (NaN shows nothing).
-    auto edge = [](double v, std::size_t limit) { return v > 0 ? int(std::min(std::ceil(v - 0.5), double(limit))) : 0; };
-    int x0 = edge(shown.origin.x, width), x1 = edge(shown.origin.x + shown.size.width, width);
-    int y0 = edge(shown.origin.y, height), y1 = edge(shown.origin.y + shown.size.height, height);
-    if (!(x0 < x1 && y0 < y1) || image.width() == 0 || image.height() == 0)
+    // The shown rectangle, clamped to the target (NaN shows nothing), and the pixels it touches.
+    auto clampTo = [](double v, std::size_t limit) { return v > 0 ? std::min(v, double(limit)) : 0.0; };
+    const double left = clampTo(shown.origin.x, width), right = clampTo(shown.origin.x + shown.size.width, width);
+    const double top = clampTo(shown.origin.y, height), bottom = clampTo(shown.origin.y + shown.size.height, height);
+    int x0 = int(std::floor(left)), x1 = int(std::ceil(right)), y0 = int(std::floor(top)), y1 = int(std::ceil(bottom));
+    if (!(left < right && top < bottom) || image.width() == 0 || image.height() == 0)
         x0 = x1 = y0 = y1 = 0;
     if (x0 < x1) {
         if (method == ResampleMethod::perPixel || !resampleSeparable(image, toImage, width, x0, x1, y0, y1, out, method))
             resamplePerPixel(image, toImage, width, x0, x1, y0, y1, out);
+        coverEdges(out, width, x0, x1, y0, y1, { left, right, top, bottom });
     }
     if (buffers) {
         // What lies outside the shown rectangle is cleared here (a fresh vector already is).

@@ -41,7 +41,8 @@ private:
 // A `width` × `height` picture whose pixel (x, y) is `image` sampled at `toImage` applied to
 // the pixel's centre (x + 0.5, y + 0.5), in the image's pixel space (top-left origin, a pixel's
 // centre at +0.5). Sampling is bilinear with weights in 1/256 and the image's edge pixels
-// repeated outwards; pixels whose centre lies outside `shown` (target pixels) stay clear.
+// repeated outwards. Pixels outside `shown` (target pixels) stay clear; those it covers in part
+// are scaled by the part covered, as a clip to it would (the pixels are premultiplied).
 //
 // A map that only scales and translates, possibly after a quarter turn or a mirror (b = c = 0,
 // or a = d = 0), is separable: the picture is then made in two vectorised passes, first along

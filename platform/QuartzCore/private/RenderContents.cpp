@@ -68,6 +68,20 @@ CGRect gravityRect(CALayerContentsGravity gravity, const CGRect& b, CGSize c)
     return b;
 }
 
+// A transform within rounding of a whole-pixel shift becomes exactly that shift, so that Cairo
+// copies the picture instead of filtering it.
+void snapToPixels(cairo_t* cr)
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    auto near = [](double a, double b) { return std::abs(a - b) < 1e-6; };
+    const double x = std::round(m.x0), y = std::round(m.y0);
+    if (near(m.xx, 1) && near(m.yy, 1) && near(m.xy, 0) && near(m.yx, 0) && near(m.x0, x) && near(m.y0, y)) {
+        cairo_matrix_init_translate(&m, x, y);
+        cairo_set_matrix(cr, &m);
+    }
+}
+
 } // namespace
 
 bool placeContents(const CALayer& layer, ContentsPlacement& placement)
@@ -129,16 +143,17 @@ CGRect ownExtent(const CALayer& layer)
 void drawContents(cairo_t* cr, const CALayer& layer, double alpha)
 {
     if (layer.drawsContentsPlaced()) {
-        CGImageRef picture = placedContents(layer, deviceScale(cr));
+        const double scale = deviceScale(cr);
+        CGImageRef picture = placedContents(layer, scale);
         cairo_surface_t* surface = picture ? CGImageGetCairoSurface(*picture) : nullptr;
         if (surface) {
+            // One picture pixel per device pixel from the bounds' corner on: where that corner
+            // falls on a pixel (a full-screen preview), the paint is a plain copy.
             const CGRect b = layer.bounds();
             cairo_save(cr);
             cairo_translate(cr, b.origin.x, b.origin.y);
-            cairo_scale(cr, b.size.width / double(picture->width()), b.size.height / double(picture->height()));
-            cairo_new_path(cr);
-            cairo_rectangle(cr, 0, 0, double(picture->width()), double(picture->height()));
-            cairo_clip(cr);
+            cairo_scale(cr, 1 / scale, 1 / scale);
+            snapToPixels(cr);
             cairo_set_source_surface(cr, surface, 0, 0);
             cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
             cairo_paint_with_alpha(cr, alpha);
@@ -186,6 +201,7 @@ struct CALayerPlacedContents {
     CGRect contentsRect {};
     CGRect bounds {};
     double contentsScale = 1;
+    double deviceScale = 0;
     CGImageRef picture;
     std::uint64_t made = 0;
     render::PictureBuffers buffers; // the pictures' pixels, reused once a picture is let go
@@ -202,13 +218,15 @@ CGImageRef placedContents(const CALayer& layer, double deviceScale)
     const CGRect bounds = layer.bounds();
     if (!cache || !image || !(deviceScale > 0))
         return nullptr;
-    const double w = std::round(bounds.size.width * deviceScale), h = std::round(bounds.size.height * deviceScale);
+    // Whole pixels covering the bounds (rounded as the retained frame rounds its size).
+    const double w = std::ceil(bounds.size.width * deviceScale - 1e-9), h = std::ceil(bounds.size.height * deviceScale - 1e-9);
     if (!(w >= 1 && h >= 1) || w > 16384 || h > 16384)
         return nullptr;
     std::lock_guard guard(cache->lock);
     if (cache->picture && cache->source == image && cache->width == std::size_t(w) && cache->height == std::size_t(h)
         && cache->orientation == layer.contentsOrientation() && cache->gravity == layer.contentsGravity()
-        && cache->contentsRect == layer.contentsRect() && cache->bounds == bounds && cache->contentsScale == layer.contentsScale())
+        && cache->contentsRect == layer.contentsRect() && cache->bounds == bounds && cache->contentsScale == layer.contentsScale()
+        && cache->deviceScale == deviceScale)
         return cache->picture;
     ContentsPlacement placement;
     if (!placeContents(layer, placement))
@@ -218,15 +236,33 @@ CGImageRef placedContents(const CALayer& layer, double deviceScale)
         return nullptr;
     // Target pixel -> the layer's bounds space -> the image's pixels.
     cairo_matrix_t toUser;
-    cairo_matrix_init(&toUser, bounds.size.width / w, 0, 0, bounds.size.height / h, bounds.origin.x, bounds.origin.y);
+    cairo_matrix_init(&toUser, 1 / deviceScale, 0, 0, 1 / deviceScale, bounds.origin.x, bounds.origin.y);
     cairo_matrix_t fromUser = placement.imageToUser;
     if (cairo_matrix_invert(&fromUser) != CAIRO_STATUS_SUCCESS)
         return nullptr;
     cairo_matrix_t toImage;
     cairo_matrix_multiply(&toImage, &toUser, &fromUser);
-    CGRect shown = CGRectIntersection(placement.dest, bounds);
-    shown = CGRectMake((shown.origin.x - bounds.origin.x) * w / bounds.size.width, (shown.origin.y - bounds.origin.y) * h / bounds.size.height,
-        shown.size.width * w / bounds.size.width, shown.size.height * h / bounds.size.height);
+    // The picture's edges that lie inside the bounds are feathered here; where it reaches the
+    // bounds, the layer's clip to them feathers it (a layer that does not clip holds the whole
+    // picture inside its bounds, so every edge is the picture's own).
+    const CGRect extent = CGRectMake(bounds.origin.x, bounds.origin.y, w / deviceScale, h / deviceScale);
+    CGRect shown = placement.dest;
+    if (layer.masksToBounds()) {
+        const double slack = 1e-9 * std::max(bounds.size.width, bounds.size.height);
+        double x0 = CGRectGetMinX(shown), x1 = CGRectGetMaxX(shown), y0 = CGRectGetMinY(shown), y1 = CGRectGetMaxY(shown);
+        if (x0 <= CGRectGetMinX(bounds) + slack)
+            x0 = CGRectGetMinX(extent);
+        if (x1 >= CGRectGetMaxX(bounds) - slack)
+            x1 = CGRectGetMaxX(extent);
+        if (y0 <= CGRectGetMinY(bounds) + slack)
+            y0 = CGRectGetMinY(extent);
+        if (y1 >= CGRectGetMaxY(bounds) - slack)
+            y1 = CGRectGetMaxY(extent);
+        shown = CGRectMake(x0, y0, x1 - x0, y1 - y0);
+    }
+    shown = CGRectIntersection(shown, extent);
+    shown = CGRectMake((shown.origin.x - bounds.origin.x) * deviceScale, (shown.origin.y - bounds.origin.y) * deviceScale,
+        shown.size.width * deviceScale, shown.size.height * deviceScale);
     const CGAffineTransform map { toImage.xx, toImage.yx, toImage.xy, toImage.yy, toImage.x0, toImage.y0 };
     cache->picture = resampleContents(*image, map, std::size_t(w), std::size_t(h), shown, ResampleMethod::fastest, &cache->buffers);
     cache->source = image;
@@ -237,6 +273,7 @@ CGImageRef placedContents(const CALayer& layer, double deviceScale)
     cache->contentsRect = layer.contentsRect();
     cache->bounds = bounds;
     cache->contentsScale = layer.contentsScale();
+    cache->deviceScale = deviceScale;
     ++cache->made;
     return cache->picture;
 }

@@ -1,8 +1,8 @@
 // Resampling through a map: the separable passes (with and without AVX2) give the per-pixel
 // walk's picture, to one level, for every quarter turn and mirror, odd sizes, edges repeated
 // outwards, padded rows and partly shown targets; at one image pixel per target pixel all are
-// exact permutations of the image; and reused buffers never show a previous picture or
-// overwrite one still held.
+// exact permutations of the image; pixels the shown part cuts are covered in part; and reused
+// buffers never show a previous picture or overwrite one still held.
 #include <QuartzCore/private/ContentsResample.h>
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -67,11 +68,10 @@ std::uint32_t pixel(const CGImageRef& image, std::size_t x, std::size_t y)
     return v;
 }
 
-bool inside(const CGRect& shown, std::size_t x, std::size_t y)
+bool touches(const CGRect& shown, std::size_t x, std::size_t y)
 {
-    const double cx = double(x) + 0.5, cy = double(y) + 0.5;
-    return cx >= shown.origin.x && cx < shown.origin.x + shown.size.width && cy >= shown.origin.y
-        && cy < shown.origin.y + shown.size.height;
+    return double(x) + 1 > shown.origin.x && double(x) < shown.origin.x + shown.size.width && double(y) + 1 > shown.origin.y
+        && double(y) < shown.origin.y + shown.size.height;
 }
 
 TEST(ContentsResample, OneImagePixelPerTargetPixelIsAnExactTurnOrMirror)
@@ -96,6 +96,23 @@ TEST(ContentsResample, OneImagePixelPerTargetPixelIsAnExactTurnOrMirror)
                 }
             EXPECT_EQ(wrong, 0) << "method " << int(method);
         }
+    }
+}
+
+TEST(ContentsResample, PixelsTheShownPartCutAreCoveredInPart)
+{
+    CGImageRef image = noiseImage(37, 23);
+    // A quarter of the first column, three quarters of the last, half of the first and last rows.
+    const CGRect shown = CGRectMake(0.75, 0.5, 36, 22);
+    for (ResampleMethod method : { ResampleMethod::fastest, ResampleMethod::baseline, ResampleMethod::perPixel }) {
+        SCOPED_TRACE("method " + std::to_string(int(method)));
+        CGImageRef out = resampleContents(*image, mapFor(units[0], *image, 1, 1, 0, 0), 37, 23, shown, method);
+        ASSERT_TRUE(out);
+        for (auto [x, y, part] : { std::tuple { 0, 5, 64 }, { 36, 5, 192 }, { 10, 0, 128 }, { 10, 22, 128 }, { 0, 0, 32 },
+                 { 36, 22, 96 }, { 10, 5, 256 } })
+            for (int c = 0; c < 4; ++c)
+                EXPECT_EQ(out->pixel(std::size_t(x), std::size_t(y))[c], (image->pixel(std::size_t(x), std::size_t(y))[c] * part + 128) >> 8)
+                    << x << ", " << y << " channel " << c;
     }
 }
 
@@ -137,7 +154,7 @@ TEST(ContentsResample, SeparablePassesMatchThePerPixelWalk)
                         int worst = 0, shownCount = 0, litOutside = 0;
                         for (std::size_t y = 0; y < h; ++y)
                             for (std::size_t x = 0; x < w; ++x) {
-                                if (!inside(shown, x, y)) {
+                                if (!touches(shown, x, y)) {
                                     litOutside += pixel(fast, x, y) != 0;
                                     continue;
                                 }

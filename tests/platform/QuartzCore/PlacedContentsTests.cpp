@@ -61,11 +61,9 @@ TEST(PlacedContents, LooksAsTheTransformedDrawInEveryOrientationAndGravity)
                 auto general = CARenderer::shared().renderImage(*pictureLayer(orientation, gravity, false), { 70, 110 }, scale);
                 auto placed = CARenderer::shared().renderImage(*pictureLayer(orientation, gravity, true), { 70, 110 }, scale);
                 ASSERT_TRUE(general && placed);
-                // Both filter bilinearly, their weights rounded a little differently. Where the
-                // picture does not fill the bounds, its edge is feathered by the general draw.
-                if (gravity != G::resizeAspect) {
-                    EXPECT_LE(largestDifference(general, placed), 6);
-                }
+                // Both filter bilinearly, their weights rounded a little differently; where the
+                // picture does not fill the bounds, both feather its edges.
+                EXPECT_LE(largestDifference(general, placed), 6);
                 // Inside, the picture agrees closely: a turned or mirrored one would differ by
                 // most of the range at these points.
                 for (auto [fx, fy] : { std::pair { 0.5, 0.5 }, { 0.25, 0.25 }, { 0.75, 0.25 }, { 0.25, 0.75 }, { 0.75, 0.75 } }) {
@@ -78,17 +76,18 @@ TEST(PlacedContents, LooksAsTheTransformedDrawInEveryOrientationAndGravity)
             }
 }
 
-// Odd sizes everywhere: a picture of 37 × 23 pixels in a layer of 41 × 77 points (41 × 77 and
-// 123 × 231 pixels). The placed picture meets the layer's edges as the general draw does, its
-// last rows and columns included.
+// Odd sizes everywhere: a picture of 37 × 23 pixels in a layer of 41 × 77 points at (2, 4):
+// 41 × 77 and 123 × 231 pixels, and 61.5 × 115.5 at scale 1.5, where the far edges cut pixels.
+// The placed picture meets the layer's edges as the general draw does, its last rows and
+// columns included.
 TEST(PlacedContents, OddSizesMeetTheEdgesAsTheTransformedDraw)
 {
     using O = CALayerContentsOrientation;
     using G = CALayerContentsGravity;
-    const CGRect frame { { 3, 5 }, { 41, 77 } };
+    const CGRect frame { { 2, 4 }, { 41, 77 } };
     for (O orientation : { O::up, O::down, O::left, O::right, O::upMirrored, O::downMirrored, O::leftMirrored, O::rightMirrored })
-        for (G gravity : { G::resizeAspectFill, G::resize })
-            for (double scale : { 1.0, 3.0 }) {
+        for (G gravity : { G::resizeAspectFill, G::resizeAspect, G::resize })
+            for (double scale : { 1.0, 1.5, 3.0 }) {
                 SCOPED_TRACE("orientation " + std::to_string(int(orientation)) + ", gravity " + std::to_string(int(gravity))
                     + ", scale " + std::to_string(scale));
                 auto general = CARenderer::shared().renderImage(*pictureLayer(orientation, gravity, false, frame, { 37, 23 }), { 70, 110 }, scale);
