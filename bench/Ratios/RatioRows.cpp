@@ -1,5 +1,7 @@
 #include "RatioRows.h"
 
+#include <set>
+
 namespace ratios {
 
 // bench/README.md says what each benchmark times as ours and as its peer; keep the two in step.
@@ -19,6 +21,20 @@ const std::vector<RatioRow>& ratioRows()
         { "emoji-1024", "Pickers/PickerBench", "ChooseEmoji", 1, "ms" },
         { "emoji-1024-memory", "Pickers/PickerBench", "ChooseEmoji", 1, "MB", "ours_MB", "peer_MB" },
     };
+    return rows;
+}
+
+std::vector<RatioRow> selectRows(const std::vector<std::string>& names, std::string& unknown)
+{
+    std::set<std::string> wanted(names.begin(), names.end());
+    std::vector<RatioRow> rows;
+    for (const RatioRow& row : ratioRows())
+        if (names.empty() || wanted.erase(row.name))
+            rows.push_back(row);
+    if (!wanted.empty()) {
+        unknown = *wanted.begin();
+        return {};
+    }
     return rows;
 }
 

@@ -18,4 +18,8 @@ struct RatioRow {
 
 const std::vector<RatioRow>& ratioRows();
 
+// The rows named, in the table's order; all of them when no name is given. A name that is no
+// row's is put in `unknown` (and nothing is returned).
+std::vector<RatioRow> selectRows(const std::vector<std::string>& names, std::string& unknown);
+
 } // namespace ratios

@@ -46,17 +46,25 @@ void pinToOneCore()
         std::perror("cannot pin to one core");
 }
 
+// The machine's load average over 1, 5 and 15 minutes: the figures' noise depends on it.
+std::string loadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    double one = 0, five = 0, fifteen = 0;
+    file >> one >> five >> fifteen;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f, %.2f, %.2f", one, five, fifteen);
+    return text;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const std::set<std::string> only(argv + 1, argv + argc);
-    std::vector<RatioRow> rows;
-    for (const RatioRow& row : ratioRows())
-        if (only.empty() || only.count(row.name))
-            rows.push_back(row);
-    if (rows.empty()) {
-        std::fprintf(stderr, "no such row; the rows are:\n");
+    std::string unknown;
+    const std::vector<RatioRow> rows = selectRows({ argv + 1, argv + argc }, unknown);
+    if (!unknown.empty()) {
+        std::fprintf(stderr, "no row named %s; the rows are:\n", unknown.c_str());
         for (const RatioRow& row : ratioRows())
             std::fprintf(stderr, "  %s\n", row.name.c_str());
         return 2;
@@ -81,7 +89,7 @@ int main(int argc, char** argv)
     std::vector<MeasuredRow> measured;
     for (const RatioRow& row : rows)
         measured.push_back(measure(row, runs[row.program]));
-    std::printf("\n%s", tableText(measured).c_str());
+    std::printf("\n%s(CPU %d; load average at the end: %s)\n", tableText(measured).c_str(), sched_getcpu(), loadAverage().c_str());
     const fs::path json = build / "ratios.json";
     std::ofstream(json) << tableJson(measured);
     std::printf("\nwritten to %s\n", fs::relative(json).c_str());

@@ -143,3 +143,17 @@ TEST(RatioTable, EveryRowHasAProgramABenchmarkAndADistinctName)
              "entry-filtered-out", "drawing-move-vs-memcpy", "emoji-1024" })
         EXPECT_EQ(names.count(name), 1u) << name;
 }
+
+TEST(RatioTable, RowsAreChosenByNameInTheTablesOrder)
+{
+    std::string unknown;
+    EXPECT_EQ(selectRows({}, unknown).size(), ratioRows().size());
+    auto chosen = selectRows({ "export-vs-x264", "camera-frame-vs-memcpy" }, unknown);
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0].name, "camera-frame-vs-memcpy");
+    EXPECT_EQ(chosen[1].name, "export-vs-x264");
+    EXPECT_TRUE(unknown.empty());
+
+    EXPECT_TRUE(selectRows({ "camera-frame-vs-memcpy", "no-such-row" }, unknown).empty());
+    EXPECT_EQ(unknown, "no-such-row");
+}
