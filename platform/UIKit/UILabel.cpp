@@ -79,6 +79,7 @@ void UILabel::setTextColor(std::optional<UIColor> color)
 void UILabel::setTextAlignment(NSTextAlignment alignment)
 {
     m_alignment = alignment;
+    forgetMeasure();
     setNeedsDisplay();
 }
 
@@ -97,6 +98,7 @@ void UILabel::setLineBreakMode(NSLineBreakMode mode)
 void UILabel::setPreferredMaxLayoutWidth(double width)
 {
     m_preferredMaxLayoutWidth = width > 0 && std::isfinite(width) ? width : 0;
+    forgetMeasure();
     invalidateIntrinsicContentSize();
 }
 
@@ -120,6 +122,7 @@ void UILabel::setEnabled(bool enabled)
 
 void UILabel::textChanged()
 {
+    forgetMeasure();
     invalidateIntrinsicContentSize();
     setNeedsDisplay();
 }
@@ -191,7 +194,11 @@ CGSize UILabel::intrinsicContentSize() const
         else if (bounds().size.width > 0)
             width = bounds().size.width;
     }
-    return layoutFor(width).size();
+    if (m_measured && m_measured->width == width)
+        return m_measured->size;
+    CGSize size = layoutFor(width).size();
+    m_measured = Measure { width, size };
+    return size;
 }
 
 void UILabel::layoutSubviews()

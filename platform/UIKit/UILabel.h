@@ -76,6 +76,8 @@ private:
     // The layout drawn in `width` (absent: no wrapping).
     TextLayout layoutFor(std::optional<double> width, double fontScale = 1) const;
     double fittingFontScale(double width) const;
+    // Forgets the measured size (whatever changes the text's shape calls it).
+    void forgetMeasure() { m_measured.reset(); }
 
     std::string m_text;
     Ref<NSAttributedString> m_attributedText; // set only when given attributed text
@@ -90,4 +92,11 @@ private:
     bool m_enabled = true;
     bool m_highlighted = false;
     CGSize m_lastDrawnSize {};
+    // The last intrinsic size and the wrapping width it was measured at: a layout pass asks
+    // every label each time, and measuring shapes the whole text.
+    struct Measure {
+        std::optional<double> width;
+        CGSize size;
+    };
+    mutable std::optional<Measure> m_measured;
 };

@@ -402,6 +402,8 @@ private:
     bool m_translatesAutoresizingMask = true;
     std::vector<Ref<NSLayoutConstraint>> m_constraints;
     bool m_reportedAmbiguity = false;
+    // Counts announced changes of this view's constraints or intrinsic size.
+    std::uint64_t m_layoutInputs = 0;
 
     UIEdgeInsets m_layoutMargins { 8, 8, 8, 8 };
     bool m_preservesSuperviewLayoutMargins = false;

@@ -7,6 +7,12 @@
 // transforms do not count, as on the device); views placed by constraints get their intrinsic
 // size as weak equalities. After the solve each view placed by constraints gets its centre and
 // bounds size from the solution, converted into its superview's space.
+//
+// Islands: a view tied by its frame whose subtree no constraint from outside reaches into (a
+// collection view's cell, say) is solved on its own, in its own bounds space, and only when
+// something inside it changed (its size, its views' geometry, constraints or intrinsic sizes).
+// Its frame is fixed in the outer solve either way, so the result is the same; a scroll that
+// moves a hundred cells solves none of them again.
 #include <UIKit/UIView.h>
 
 #include <UIKit/NSLayoutAnchor.h>
@@ -17,6 +23,7 @@
 #include <UIKit/private/UIKitLog.h>
 #include <UIKit/private/UIViewLayoutPass.h>
 
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -39,6 +46,29 @@ std::map<const UIView*, std::uint64_t>& solvedGenerations()
     static std::map<const UIView*, std::uint64_t> map;
     return map;
 }
+
+// Per island root: a digest of everything its last solve read and wrote.
+std::map<const UIView*, std::uint64_t>& islandDigests()
+{
+    static std::map<const UIView*, std::uint64_t> map;
+    return map;
+}
+
+struct Digest {
+    std::uint64_t value = 1469598103934665603ull;
+    void add(std::uint64_t bits)
+    {
+        value ^= bits + 0x9e3779b97f4a7c15ull + (value << 6) + (value >> 2);
+        value *= 1099511628211ull;
+    }
+    void add(double v)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        add(bits);
+    }
+    void add(const void* p) { add(std::uint64_t(reinterpret_cast<std::uintptr_t>(p))); }
+};
 
 Layout::Attribute engineAttribute(NSLayoutAttribute attribute)
 {
@@ -71,25 +101,110 @@ Layout::Frame toFrame(CGRect rect)
     return { rect.origin.x, rect.origin.y, rect.size.width, rect.size.height };
 }
 
-void collectConstraints(UIView& view, std::vector<NSLayoutConstraint*>& out, std::vector<UIView*>& placed)
+// Marks every view that a constraint reaches into from outside its subtree: the ancestors of
+// a named view below the view the constraint is installed on.
+void markReachedInto(UIView& view, std::set<const UIView*>& reached)
+{
+    for (auto& constraint : view.constraints()) {
+        for (UIView* named : { constraint->firstView(), constraint->secondView() }) {
+            if (!named)
+                continue;
+            for (UIView* above = named->superviewPointer(); above && above != &view; above = above->superviewPointer())
+                reached.insert(above);
+        }
+    }
+    for (auto& subview : view.subviews())
+        markReachedInto(*subview, reached);
+}
+
+// The constraints and constraint-placed views of `view`'s subtree, leaving out islands (which
+// go to `islands`).
+void collectConstraints(UIView& view, const std::set<const UIView*>& reached, std::vector<NSLayoutConstraint*>& out,
+    std::vector<UIView*>& placed, std::vector<UIView*>& islands)
 {
     for (auto& constraint : view.constraints())
         out.push_back(constraint.get());
     if (!view.translatesAutoresizingMaskIntoConstraints() && view.superviewPointer())
         placed.push_back(&view);
-    for (auto& subview : view.subviews())
-        collectConstraints(*subview, out, placed);
+    for (auto& subview : view.subviews()) {
+        if (subview->translatesAutoresizingMaskIntoConstraints() && !reached.count(subview.get()))
+            islands.push_back(subview.get());
+        else
+            collectConstraints(*subview, reached, out, placed, islands);
+    }
 }
 
 } // namespace
 
 struct UIViewLayoutPass {
+    // What a solve of `view`'s subtree reads and writes: geometry, constraints, intrinsic sizes.
+    static void digestTree(const UIView& view, bool root, Digest& d)
+    {
+        d.add(&view);
+        CGRect b = view.bounds();
+        d.add(b.origin.x);
+        d.add(b.origin.y);
+        d.add(b.size.width);
+        d.add(b.size.height);
+        if (!root) {
+            CGPoint c = view.center();
+            d.add(c.x);
+            d.add(c.y);
+        }
+        d.add(std::uint64_t(view.translatesAutoresizingMaskIntoConstraints()));
+        d.add(std::uint64_t(view.effectiveUserInterfaceLayoutDirection() == UIUserInterfaceLayoutDirection::rightToLeft));
+        // A new intrinsic size counts once it is announced, as in a full solve.
+        d.add(view.m_layoutInputs);
+        for (auto& constraint : view.constraints()) {
+            d.add(constraint.get());
+            d.add(constraint->firstView());
+            d.add(constraint->secondView());
+            d.add(std::uint64_t(constraint->firstAttribute()) << 32 | std::uint64_t(constraint->secondAttribute()) << 8
+                | std::uint64_t(long(constraint->relation()) + 1));
+            d.add(constraint->multiplier());
+            d.add(constraint->constant());
+            d.add(double(constraint->priority()));
+        }
+        d.add(std::uint64_t(view.subviews().size()));
+        for (auto& subview : view.subviews())
+            digestTree(*subview, false, d);
+    }
+
+    static std::uint64_t digestOf(const UIView& view)
+    {
+        Digest d;
+        digestTree(view, true, d);
+        return d.value;
+    }
+
     static void solve(UIView& root)
     {
+        solvedGenerations()[&root] = generation();
+        solveTree(root);
+    }
+
+    // Solves `root`'s subtree outside its islands, then each island that changed.
+    static void solveTree(UIView& root)
+    {
+        std::set<const UIView*> reached;
+        markReachedInto(root, reached);
         std::vector<NSLayoutConstraint*> constraints;
         std::vector<UIView*> placed;
-        collectConstraints(root, constraints, placed);
-        solvedGenerations()[&root] = generation();
+        std::vector<UIView*> islands;
+        collectConstraints(root, reached, constraints, placed, islands);
+        solveOwn(root, constraints, placed);
+        for (UIView* island : islands) {
+            auto& digests = islandDigests();
+            auto known = digests.find(island);
+            if (known != digests.end() && known->second == digestOf(*island))
+                continue;
+            solveTree(*island);
+            digests[island] = digestOf(*island);
+        }
+    }
+
+    static void solveOwn(UIView& root, const std::vector<NSLayoutConstraint*>& constraints, const std::vector<UIView*>& placed)
+    {
         if (constraints.empty() && placed.empty())
             return;
 
@@ -276,6 +391,7 @@ void solveConstraints(UIView& root)
 void forgetLayoutRoot(const UIView& view)
 {
     solvedGenerations().erase(&view);
+    islandDigests().erase(&view);
 }
 
 } // namespace UIKitPrivate
@@ -335,6 +451,7 @@ void UIView::invalidateIntrinsicContentSize()
 
 void UIView::markConstraintsDirty()
 {
+    ++m_layoutInputs;
     UIKitPrivate::bumpLayoutGeneration();
     setNeedsLayout();
     if (m_superview)

@@ -17,7 +17,12 @@ Ref<UIView> constrained()
 class SizedView : public UIView {
 public:
     CGSize size { 80, 20 };
-    CGSize intrinsicContentSize() const override { return size; }
+    mutable int asked = 0;
+    CGSize intrinsicContentSize() const override
+    {
+        ++asked;
+        return size;
+    }
 };
 
 bool holds(const UIView& view, const Ref<NSLayoutConstraint>& constraint)
@@ -268,4 +273,62 @@ TEST_F(UIKitFixture, LayoutRunsTopDownWithTheControllerCallbacksAroundTheRootVie
     child->setNeedsLayout();
     controller->view()->layoutIfNeeded();
     EXPECT_EQ(takeEvents(), (std::vector<std::string> { "child.layoutSubviews" }));
+}
+
+// Cells of a list: views placed by their frames, each with a child centred by constraints of
+// its own. Moving a cell (a scroll) solves nothing again; what changes inside a cell, or a
+// constraint reaching into one from outside, is laid out as before.
+TEST(AutoLayout, ACellPlacedByItsFrameIsSolvedOnlyWhenSomethingInsideItChanges)
+{
+    auto list = make<UIView>(CGRectMake(0, 0, 300, 600));
+    std::vector<Ref<UIView>> cells;
+    std::vector<Ref<SizedView>> labels;
+    for (int i = 0; i < 3; ++i) {
+        auto cell = make<UIView>(CGRectMake(0, 100.0 * i, 300, 100));
+        auto label = make<SizedView>();
+        label->setTranslatesAutoresizingMaskIntoConstraints(false);
+        cell->addSubview(label);
+        label->centerXAnchor()->constraintEqualToAnchor(cell->centerXAnchor())->setActive(true);
+        label->centerYAnchor()->constraintEqualToAnchor(cell->centerYAnchor())->setActive(true);
+        list->addSubview(cell);
+        cells.push_back(cell);
+        labels.push_back(label);
+    }
+    list->layoutIfNeeded();
+    EXPECT_EQ(labels[1]->frame(), CGRectMake(110, 40, 80, 20));
+
+    for (auto& label : labels)
+        label->asked = 0;
+    for (int step = 1; step <= 5; ++step) {
+        for (int i = 0; i < 3; ++i)
+            cells[std::size_t(i)]->setFrame(CGRectMake(0, 100.0 * i - 7.5 * step, 300, 100));
+        list->setBounds(CGRectMake(0, 7.5 * step, 300, 600));
+        list->layoutIfNeeded();
+    }
+    for (auto& label : labels)
+        EXPECT_EQ(label->asked, 0) << "a moved cell was solved again";
+    EXPECT_EQ(labels[1]->frame(), CGRectMake(110, 40, 80, 20));
+    EXPECT_EQ(list->convertRectFromView(labels[1]->bounds(), labels[1].get()), CGRectMake(110, 102.5, 80, 20));
+
+    // A new size of one cell, and a new intrinsic size in another, are solved.
+    cells[0]->setFrame(CGRectMake(0, 0, 200, 60));
+    labels[2]->size = { 40, 10 };
+    labels[2]->invalidateIntrinsicContentSize();
+    list->layoutIfNeeded();
+    EXPECT_EQ(labels[0]->frame(), CGRectMake(60, 20, 80, 20));
+    EXPECT_EQ(labels[2]->frame(), CGRectMake(130, 45, 40, 10));
+    EXPECT_EQ(labels[1]->frame(), CGRectMake(110, 40, 80, 20));
+
+    // A constraint from outside reaching into a cell ties it to the outer solve.
+    auto badge = make<SizedView>();
+    badge->setTranslatesAutoresizingMaskIntoConstraints(false);
+    list->addSubview(badge);
+    badge->leadingAnchor()->constraintEqualToAnchor(labels[1]->trailingAnchor(), 4)->setActive(true);
+    badge->topAnchor()->constraintEqualToAnchor(labels[1]->topAnchor())->setActive(true);
+    list->layoutIfNeeded();
+    EXPECT_EQ(badge->frame(), CGRectMake(194, 102.5, 80, 20));
+    cells[1]->setFrame(CGRectMake(0, 150, 300, 100));
+    list->layoutIfNeeded();
+    EXPECT_EQ(badge->frame(), CGRectMake(194, 190, 80, 20));
+    EXPECT_EQ(labels[1]->frame(), CGRectMake(110, 40, 80, 20));
 }
