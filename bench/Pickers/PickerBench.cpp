@@ -2,8 +2,10 @@
 //  - choosing an emoji: rendering it at a 1024-point font (goal: under 100 ms, under 64 MB
 //    peak; the counters give the image's bytes and the process's peak resident growth);
 //  - scrolling the emoji sheet: one frame (a scroll step, the layout that brings cells in and
-//    out, the render of the whole window) within a 120 Hz frame, 8.3 ms, with the cells alive
-//    bounded by what fits on screen plus one line;
+//    out, the display of the cells that came in, the window brought up to date in a retained
+//    frame as the window presents it) within a 120 Hz frame, 8.3 ms, with the cells alive
+//    bounded by what fits on screen plus one line; the counters say how many backdrop blurs per
+//    frame were computed and reused, and how many subtrees were drawn from their caches;
 //  - the editor's transparency hit test over 50 stacked stickers, at its worst: a point where
 //    none of them is painted, so every one is rendered into the one-pixel bitmap.
 #include <Support/BenchMain.h>
@@ -20,6 +22,8 @@
 #include <Dispatch/MainLoop.h>
 #include <Dispatch/Testing.h>
 #include <Foundation/Device.h>
+#include <QuartzCore/CARenderer.h>
+#include <QuartzCore/CARetainedFrame.h>
 #include <UIKit/UIDeviceProfile.h>
 #include <UIKit/UIFrameLoop.h>
 #include <UIKit/UITouchSynthesis.h>
@@ -125,16 +129,31 @@ void ScrollEmojiSheetFrame(benchmark::State& state)
     CGFloat step = 30; // points per frame: a brisk flick at 120 Hz is 3600 points per second
     CGFloat offset = 0;
     size_t mostAlive = 0;
+    CARetainedFrame frame;
+    const CGSize size = sheet.window->bounds().size;
+    auto present = [&] {
+        sheet.window->layoutIfNeeded();
+        sheet.window->layer()->displayTreeIfNeeded();
+        frame.update(*sheet.window->layer(), size, 3);
+        benchmark::DoNotOptimize(frame.pixels());
+    };
+    present();
+    const CARenderer::Statistics before = CARenderer::shared().statistics();
+    std::size_t frames = 0;
     for (auto _ : state) {
         offset += step;
         if (offset > grid.maximumContentOffset().y)
             offset = 0;
         grid.setContentOffset({ 0, offset });
-        sheet.window->layoutIfNeeded();
-        auto image = UIWindowRenderImage(*sheet.window, 3);
-        benchmark::DoNotOptimize(image);
+        present();
+        ++frames;
         mostAlive = std::max(mostAlive, grid.visibleCells().size());
     }
+    const CARenderer::Statistics after = CARenderer::shared().statistics();
+    const double perFrame = 1.0 / double(std::max<std::size_t>(frames, 1));
+    state.counters["blurs_made_per_frame"] = double(after.blursMade - before.blursMade) * perFrame;
+    state.counters["blurs_reused_per_frame"] = double(after.blursReused - before.blursReused) * perFrame;
+    state.counters["subtrees_from_cache_per_frame"] = double(after.subtreesReused - before.subtreesReused) * perFrame;
     state.counters["cells_made"] = double(grid.createdViewCount());
     state.counters["most_cells_on_screen"] = double(mostAlive);
     state.counters["cells_per_line"] = 8;

@@ -3,14 +3,28 @@
 #include <QuartzCore/CAGradientLayer.h>
 #include <QuartzCore/CAShapeLayer.h>
 #include <QuartzCore/private/RenderSupport.h>
+#include <QuartzCore/private/SurfaceCache.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <unordered_map>
 #include <cmath>
 #include <vector>
 
 struct CARenderer::Caches {
     render::ShadowCache* shadows = render::makeShadowCache();
-    ~Caches() { render::destroyShadowCache(shadows); }
+    // Blurred backdrops and rasterised subtrees: a few screens' worth at the device's scale.
+    render::SurfaceCache* surfaces = render::makeSurfaceCache(std::size_t(96) << 20);
+    std::atomic<std::uint64_t> blursMade { 0 }, blursReused { 0 }, subtreesMade { 0 }, subtreesReused { 0 };
+    // The key each cacheable subtree was last drawn with: one seen twice alike earns a cache.
+    std::mutex seenLock;
+    std::unordered_map<const CALayer*, std::uint64_t> seen;
+    ~Caches()
+    {
+        render::destroySurfaceCache(surfaces);
+        render::destroyShadowCache(shadows);
+    }
 };
 
 namespace {
@@ -151,30 +165,68 @@ void drawShape(cairo_t* cr, const CAShapeLayer& layer, double alpha)
     cairo_restore(cr);
 }
 
+// How a layer is placed when drawn: the root of a render (in its own bounds space, without its
+// geometry), a sublayer (moved by its geometry), or the root of a subtree being rasterised into
+// its cache (the transform already set, its opacity left to whoever draws the cache).
+enum class Place { root, sublayer, cached };
+
+// A subtree whose picture can be kept: model layers only, none animating, reading its backdrop
+// or showing a picture that changes every frame. `stamp` is its newest change, `count` its layers.
+struct Stability {
+    std::uint64_t stamp = 0, count = 0;
+};
+
+bool stableSubtree(const CALayer& model, Stability& out)
+{
+    // A presentation copy keeps no stamps of its own.
+    if (&model.modelLayer() != &model || model.hasAnimations() || model.backdropBlurRadius() > 0 || model.drawsContentsPlaced())
+        return false;
+    out.stamp = std::max(out.stamp, model.changeStamp());
+    ++out.count;
+    if (model.mask() && !stableSubtree(*model.mask(), out))
+        return false;
+    for (const Ref<CALayer>& sub : model.sublayers())
+        if (!stableSubtree(*sub, out))
+            return false;
+    return true;
+}
+
+// Whether drawing the layer costs more than copying its pixels: several layers, a picture to
+// place, a shadow, a curve to rasterise. A plain rectangle of colour is as cheap as its copy.
+bool worthCaching(const CALayer& model, const CALayer& layer)
+{
+    if (!model.sublayers().empty() || model.mask() || layer.contents() || layer.shadowOpacity() > 0)
+        return true;
+    if (dynamic_cast<const CAShapeLayer*>(&layer) || dynamic_cast<const CAGradientLayer*>(&layer))
+        return true;
+    return layer.cornerRadius() > 0 && partCount(layer) > 0;
+}
+
 class Painter {
 public:
-    Painter(cairo_t* cr, CARenderer::Caches& caches, const CARenderer::SkipLayer* skip)
+    Painter(cairo_t* cr, CARenderer::Caches& caches, const CARenderer::SkipLayer* skip, bool caching = true)
         : m_cr(cr)
         , m_caches(caches)
         , m_skip(skip)
+        , m_caching(caching)
     {
     }
 
-    // `ownSpace`: the root of a render, drawn in its own bounds space without its geometry.
-    void draw(const CALayer& model, bool ownSpace)
+    void draw(const CALayer& model, Place place)
     {
         Presented presented(model);
         const CALayer& layer = *presented.layer;
-        const double opacity = std::clamp(double(layer.opacity()), 0.0, 1.0);
-        if (layer.isHidden() || opacity <= 0)
+        const double layerOpacity = std::clamp(double(layer.opacity()), 0.0, 1.0);
+        if (layer.isHidden() || layerOpacity <= 0)
             return;
-        if (!ownSpace && m_skip && (*m_skip)(model))
+        if (place == Place::sublayer && m_skip && (*m_skip)(model))
             return;
+        const double opacity = place == Place::cached ? 1 : layerOpacity;
         cairo_t* cr = m_cr;
         cairo_save(cr);
-        if (ownSpace) {
+        if (place == Place::root) {
             cairo_translate(cr, -layer.bounds().origin.x, -layer.bounds().origin.y);
-        } else {
+        } else if (place == Place::sublayer) {
             CGAffineTransform t = layer.transformToSuperlayer();
             if (t.a * t.d - t.b * t.c == 0 || !std::isfinite(t.a * t.d - t.b * t.c)) {
                 cairo_restore(cr); // flattened to nothing
@@ -182,6 +234,10 @@ public:
             }
             cairo_matrix_t m { t.a, t.b, t.c, t.d, t.tx, t.ty };
             cairo_transform(cr, &m);
+            if (m_caching && drawFromCache(model, layer, opacity)) {
+                cairo_restore(cr);
+                return;
+            }
         }
 
         const CALayer* mask = model.mask().get();
@@ -200,7 +256,8 @@ public:
         }
 
         render::drawShadow(cr, layer, alpha, *m_caches.shadows);
-        render::paintBackdrop(cr, layer, backdrop, alpha);
+        if (backdrop.surface)
+            ++(render::paintBackdrop(cr, model, layer, backdrop, alpha, *m_caches.surfaces) ? m_caches.blursReused : m_caches.blursMade);
         const CGRect bounds = layer.bounds();
         if (visible(layer.backgroundColor())) {
             cairo_new_path(cr);
@@ -221,7 +278,7 @@ public:
         if (auto shape = dynamic_cast<const CAShapeLayer*>(&layer))
             drawShape(cr, *shape, alpha);
         for (const CALayer* sub : drawingOrder(model))
-            draw(*sub, false);
+            draw(*sub, Place::sublayer);
         if (layer.masksToBounds())
             cairo_restore(cr);
 
@@ -237,7 +294,7 @@ public:
         if (mask) {
             cairo_pattern_t* content = cairo_pop_group(cr);
             cairo_push_group(cr);
-            draw(*mask, false);
+            draw(*mask, Place::sublayer);
             cairo_pattern_t* cut = cairo_pop_group(cr);
             if (opacity < 1)
                 cairo_push_group(cr);
@@ -257,9 +314,86 @@ public:
     }
 
 private:
+    // A subtree that looked the same in the last render is drawn from a picture of it at device
+    // pixels, made now or kept from before; the picture is valid while the subtree's newest
+    // change, its layer count and its place within a device pixel stay the same. Whole-pixel
+    // moves (a scroll) reuse it. Returns false when the layer is drawn the ordinary way.
+    bool drawFromCache(const CALayer& model, const CALayer& layer, double opacity)
+    {
+        if (!worthCaching(model, layer))
+            return false;
+        Stability stability;
+        if (!stableSubtree(model, stability))
+            return false;
+        cairo_t* cr = m_cr;
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        if (m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0))
+            return false;
+        cairo_surface_t* target = cairo_get_group_target(cr);
+        if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+            return false;
+        double ox, oy;
+        cairo_surface_get_device_offset(target, &ox, &oy);
+        const CGRect extent = visualExtent(model, layer);
+        const double left = m.xx * extent.origin.x + m.x0 + ox, top = m.yy * extent.origin.y + m.y0 + oy;
+        const double right = left + m.xx * extent.size.width, bottom = top + m.yy * extent.size.height;
+        if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom))
+            return false;
+        const double x0 = std::floor(left), y0 = std::floor(top);
+        const double width = std::ceil(right) - x0, height = std::ceil(bottom) - y0;
+        // Small pictures are not worth the bookkeeping, very large ones not the memory.
+        if (width * height < 256 || width * height > 4.0e6 || width > 8192 || height > 8192)
+            return false;
+        cairo_matrix_t local = m;
+        local.x0 += ox - x0;
+        local.y0 += oy - y0;
+        render::Digest key;
+        key.add(stability.stamp);
+        key.add(stability.count);
+        for (double v : { local.xx, local.yy, local.x0, local.y0, width, height })
+            key.add(v);
+
+        render::CachedSurface found = render::findSurface(*m_caches.surfaces, model, render::CacheSlot::subtree, key.value);
+        cairo_surface_t* picture = found.surface;
+        if (picture) {
+            ++m_caches.subtreesReused;
+        } else {
+            {
+                std::lock_guard guard(m_caches.seenLock);
+                auto [it, added] = m_caches.seen.try_emplace(&model, key.value);
+                if (added || it->second != key.value) {
+                    it->second = key.value;
+                    if (m_caches.seen.size() > 8192)
+                        m_caches.seen.clear();
+                    return false; // new or changed since the last render: not yet
+                }
+            }
+            picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(width), int(height));
+            cairo_t* c = cairo_create(picture);
+            cairo_set_matrix(c, &local);
+            Painter(c, m_caches, nullptr, false).draw(model, Place::cached);
+            cairo_destroy(c);
+            cairo_surface_flush(picture);
+            render::storeSurface(*m_caches.surfaces, model, render::CacheSlot::subtree, key.value, picture);
+            ++m_caches.subtreesMade;
+        }
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source_surface(cr, picture, x0 - ox, y0 - oy);
+        if (opacity < 1)
+            cairo_paint_with_alpha(cr, opacity);
+        else
+            cairo_paint(cr);
+        cairo_restore(cr);
+        cairo_surface_destroy(picture);
+        return true;
+    }
+
     cairo_t* m_cr;
     CARenderer::Caches& m_caches;
     const CARenderer::SkipLayer* m_skip;
+    bool m_caching;
 };
 
 } // namespace
@@ -288,7 +422,7 @@ void CARenderer::render(const CALayer& layer, const CGContextRef& context, const
     cairo_path_t* path = cairo_copy_path(cr);
     cairo_save(cr);
     cairo_new_path(cr);
-    Painter(cr, *m_caches, skip).draw(layer, true);
+    Painter(cr, *m_caches, skip).draw(layer, Place::root);
     cairo_restore(cr);
     cairo_new_path(cr);
     if (path->status == CAIRO_STATUS_SUCCESS)
@@ -321,7 +455,17 @@ CGImageRef CARenderer::renderImage(const CALayer& layer, CGSize size, double sca
     return CGImage::create(width, height, std::move(pixels));
 }
 
-void CARenderer::clearCaches() { render::clearShadowCache(*m_caches->shadows); }
+void CARenderer::clearCaches()
+{
+    render::clearShadowCache(*m_caches->shadows);
+    render::clearSurfaceCache(*m_caches->surfaces);
+}
+
+CARenderer::Statistics CARenderer::statistics() const
+{
+    return { m_caches->blursMade.load(), m_caches->blursReused.load(), m_caches->subtreesMade.load(),
+        m_caches->subtreesReused.load(), render::surfaceCacheBytes(*m_caches->surfaces) };
+}
 
 std::size_t CARenderer::cachedShadowCount() const { return render::shadowCacheSize(*m_caches->shadows); }
 

@@ -35,6 +35,7 @@
 #include <CoreGraphics/CGGeometry.h>
 #include <CoreGraphics/CGImage.h>
 
+#include <cstdint>
 #include <functional>
 
 class CALayer;
@@ -56,9 +57,19 @@ public:
     // `background` (clear by default). Null for an empty size.
     CGImageRef renderImage(const CALayer& layer, CGSize size, double scale, const CGColor& background = {});
 
-    // Drops cached shadow masks (images keep their own surfaces).
+    // Drops cached shadow masks, blurred backdrops and subtrees (images keep their own surfaces).
     void clearCaches();
     std::size_t cachedShadowCount() const;
+
+    // What the caches did since the renderer was made (for tests and benchmarks): backdrop
+    // blurs computed and reused, subtrees rasterised into a cache and drawn from one, and the
+    // bytes the cached pictures hold now.
+    struct Statistics {
+        std::uint64_t blursMade = 0, blursReused = 0;
+        std::uint64_t subtreesMade = 0, subtreesReused = 0;
+        std::size_t cachedBytes = 0;
+    };
+    Statistics statistics() const;
 
     CARenderer();
     ~CARenderer();

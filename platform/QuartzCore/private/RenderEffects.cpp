@@ -2,12 +2,18 @@
 #include <QuartzCore/CAShapeLayer.h>
 #include <QuartzCore/private/PixelRegions.h>
 #include <QuartzCore/private/RenderSupport.h>
+#include <QuartzCore/private/SurfaceCache.h>
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace render {
 
@@ -270,6 +276,33 @@ void drawShadow(cairo_t* cr, const CALayer& layer, double alpha, ShadowCache& ca
     cairo_surface_destroy(sprite.surface);
 }
 
+namespace {
+
+// Adds the channels of `n` RGBA pixels (n at most 16) to `sum`, leaving alpha to the caller
+// where the format has none.
+void addPixels(const std::uint8_t* p, int n, std::uint32_t* sum)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i pairs = zero; // channels of even and odd pixels, 16 bits each
+    for (; k + 4 <= n; k += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * k));
+        pairs = _mm_add_epi16(pairs, _mm_add_epi16(_mm_unpacklo_epi8(v, zero), _mm_unpackhi_epi8(v, zero)));
+    }
+    alignas(16) std::uint32_t lanes[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes),
+        _mm_add_epi32(_mm_unpacklo_epi16(pairs, zero), _mm_unpackhi_epi16(pairs, zero)));
+    for (int c = 0; c < 4; ++c)
+        sum[c] += lanes[c];
+#endif
+    for (; k < n; ++k)
+        for (int c = 0; c < 4; ++c)
+            sum[c] += p[4 * k + c];
+}
+
+} // namespace
+
 Backdrop sampleBackdrop(cairo_t* cr, const CALayer& layer)
 {
     Backdrop backdrop;
@@ -315,61 +348,161 @@ Backdrop sampleBackdrop(cairo_t* cr, const CALayer& layer)
     const std::uint8_t* src = cairo_image_surface_get_data(target);
     const int srcStride = cairo_image_surface_get_stride(target);
     const bool opaque = format == CAIRO_FORMAT_RGB24;
-    // Box-average f × f blocks (premultiplied, so a plain mean is right).
+    // Box-average f × f blocks (premultiplied, so a plain mean is right): each row of a band
+    // adds into one row of sums.
+    std::vector<std::uint32_t> sums(4 * std::size_t(sw));
     for (int sy = 0; sy < sh; ++sy) {
-        for (int sx = 0; sx < sw; ++sx) {
-            std::uint32_t sum[4] = { 0, 0, 0, 0 };
-            int count = 0;
-            for (int y = y0 + sy * f; y < std::min(y1, y0 + (sy + 1) * f); ++y) {
-                const std::uint8_t* p = src + std::ptrdiff_t(y) * srcStride + std::ptrdiff_t(x0 + sx * f) * 4;
-                for (int x = x0 + sx * f; x < std::min(x1, x0 + (sx + 1) * f); ++x, p += 4, ++count) {
-                    sum[0] += p[0];
-                    sum[1] += p[1];
-                    sum[2] += p[2];
-                    sum[3] += opaque ? 255 : p[3];
-                }
+        std::fill(sums.begin(), sums.end(), 0u);
+        const int rows = std::min(f, h - sy * f);
+        for (int r = 0; r < rows; ++r) {
+            const std::uint8_t* p = src + std::ptrdiff_t(y0 + sy * f + r) * srcStride + std::ptrdiff_t(x0) * 4;
+            std::uint32_t* sum = sums.data();
+            for (int sx = 0; sx < sw; ++sx, sum += 4) {
+                const int n = std::min(f, w - sx * f);
+                addPixels(p, n, sum);
+                p += 4 * n;
             }
-            std::uint8_t* q = dst + std::ptrdiff_t(sy) * dstStride + std::ptrdiff_t(sx) * 4;
+        }
+        std::uint8_t* q = dst + std::ptrdiff_t(sy) * dstStride;
+        for (int sx = 0; sx < sw; ++sx, q += 4) {
+            const std::uint32_t count = std::uint32_t(rows * std::min(f, w - sx * f));
             for (int c = 0; c < 4; ++c)
-                q[c] = std::uint8_t((sum[c] + std::uint32_t(count) / 2) / std::uint32_t(std::max(count, 1)));
+                q[c] = std::uint8_t((sums[4 * std::size_t(sx) + std::size_t(c)] + count / 2) / count);
+            if (opaque)
+                q[3] = 255; // the format has no alpha: what the byte holds means nothing
         }
     }
-    blur(dst, sw, sh, dstStride, 4, sigmaPx / f);
     cairo_surface_mark_dirty(small);
+    Digest digest;
+    for (int sy = 0; sy < sh; ++sy)
+        digest.addBytes(dst + std::ptrdiff_t(sy) * dstStride, 4 * std::size_t(sw));
     backdrop.surface = small;
     backdrop.x = x0 - ox;
     backdrop.y = y0 - oy;
+    backdrop.width = w;
+    backdrop.height = h;
     backdrop.scale = f;
+    backdrop.sigma = sigmaPx / f;
+    backdrop.digest = digest.value;
+    // User space to the box's pixels.
+    cairo_get_matrix(cr, &backdrop.toBox);
+    backdrop.toBox.x0 += ox - x0;
+    backdrop.toBox.y0 += oy - y0;
     return backdrop;
 }
 
-void paintBackdrop(cairo_t* cr, const CALayer& layer, Backdrop& backdrop, double alpha)
+namespace {
+
+bool axisAligned(const cairo_matrix_t& m) { return m.xy == 0 && m.yx == 0 && m.xx > 0 && m.yy > 0; }
+
+// The pixels of the box the corner shape covers completely (axis-aligned only).
+Cross interiorOf(const CALayer& layer, const cairo_matrix_t& m)
 {
-    if (!backdrop.surface)
-        return;
-    CGPath shape = cornerShape(layer.bounds(), layer.cornerRadius(), layer.cornerCurve());
+    if (!axisAligned(m))
+        return {};
+    const CGRect& b = layer.bounds();
+    return crossInside(m.xx * b.origin.x + m.x0, m.yy * b.origin.y + m.y0, m.xx * (b.origin.x + b.size.width) + m.x0,
+        m.yy * (b.origin.y + b.size.height) + m.y0,
+        cornerReach(b, layer.cornerRadius(), layer.cornerCurve()) * std::max(m.xx, m.yy));
+}
+
+bool opaqueOver(cairo_surface_t* surface, const PixelRect& r)
+{
+    if (r.empty())
+        return true;
+    const std::uint8_t* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = r.y0; y < r.y1; ++y) {
+        const std::uint8_t* p = data + std::ptrdiff_t(y) * stride + std::ptrdiff_t(r.x0) * 4 + 3;
+        for (int x = r.x0; x < r.x1; ++x, p += 4)
+            if (*p != 255)
+                return false;
+    }
+    return true;
+}
+
+// The finished picture of the backdrop in the box: blurred, scaled back, tinted, cut to the
+// corner shape and faded by `alpha`.
+cairo_surface_t* makeBlurredBackdrop(const CALayer& layer, const Backdrop& backdrop, double alpha)
+{
+    std::uint8_t* data = cairo_image_surface_get_data(backdrop.surface);
+    blur(data, cairo_image_surface_get_width(backdrop.surface), cairo_image_surface_get_height(backdrop.surface),
+        cairo_image_surface_get_stride(backdrop.surface), 4, backdrop.sigma);
+    cairo_surface_mark_dirty(backdrop.surface);
+
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, backdrop.width, backdrop.height);
+    cairo_t* cr = cairo_create(picture);
     cairo_save(cr);
-    cairo_new_path(cr);
-    appendPath(cr, shape);
-    cairo_clip(cr);
-    cairo_identity_matrix(cr);
-    cairo_translate(cr, backdrop.x, backdrop.y);
     cairo_scale(cr, backdrop.scale, backdrop.scale);
     cairo_set_source_surface(cr, backdrop.surface, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_paint_with_alpha(cr, alpha);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
     cairo_restore(cr);
+    if (layer.backdropTintColor().alpha > 0) {
+        CGCairoSetSourceColor(cr, layer.backdropTintColor(), 1);
+        cairo_paint(cr);
+    }
+    // Everything outside the corner shape goes; inside, the layer's alpha.
+    cairo_set_matrix(cr, &backdrop.toBox);
+    cairo_new_path(cr);
+    appendPath(cr, cornerShape(layer.bounds(), layer.cornerRadius(), layer.cornerCurve()));
+    cairo_set_source_rgba(cr, 0, 0, 0, alpha);
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(picture);
+    return picture;
+}
+
+} // namespace
+
+bool paintBackdrop(cairo_t* cr, const CALayer& model, const CALayer& layer, Backdrop& backdrop, double alpha, SurfaceCache& cache)
+{
+    if (!backdrop.surface)
+        return false;
+    Digest key;
+    key.add(backdrop.digest);
+    for (double v : { double(backdrop.width), double(backdrop.height), double(backdrop.scale), backdrop.sigma,
+             backdrop.toBox.xx, backdrop.toBox.yx, backdrop.toBox.xy, backdrop.toBox.yy, backdrop.toBox.x0, backdrop.toBox.y0,
+             layer.bounds().origin.x, layer.bounds().origin.y, layer.bounds().size.width, layer.bounds().size.height,
+             double(layer.cornerRadius()), double(int(layer.cornerCurve())), layer.backdropTintColor().red,
+             layer.backdropTintColor().green, layer.backdropTintColor().blue, layer.backdropTintColor().alpha, alpha })
+        key.add(v);
+    CachedSurface found = findSurface(cache, model, CacheSlot::backdrop, key.value);
+    const bool reused = found.surface != nullptr;
+    cairo_surface_t* picture = found.surface;
+    bool opaqueInside = found.extra != 0;
+    const Cross inside = interiorOf(layer, backdrop.toBox);
+    if (!picture) {
+        picture = makeBlurredBackdrop(layer, backdrop, alpha);
+        opaqueInside = !inside.wide.empty() && !inside.tall.empty() && opaqueOver(picture, inside.wide) && opaqueOver(picture, inside.tall);
+        storeSurface(cache, model, CacheSlot::backdrop, key.value, picture, opaqueInside);
+    }
     cairo_surface_destroy(backdrop.surface);
     backdrop.surface = nullptr;
-    if (layer.backdropTintColor().alpha > 0) {
-        cairo_save(cr);
-        cairo_new_path(cr);
-        appendPath(cr, shape);
-        CGCairoSetSourceColor(cr, layer.backdropTintColor(), alpha);
-        cairo_fill(cr);
-        cairo_restore(cr);
+
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_source_surface(cr, picture, backdrop.x, backdrop.y);
+    if (opaqueInside && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER) {
+        // Where the picture is opaque it replaces what is under it: a plain copy.
+        const PixelRect all { 0, 0, backdrop.width, backdrop.height };
+        for (bool within : { true, false }) {
+            cairo_new_path(cr);
+            forEachPiece(all, inside, within, [&](const PixelRect& p) {
+                cairo_rectangle(cr, backdrop.x + p.x0, backdrop.y + p.y0, p.x1 - p.x0, p.y1 - p.y0);
+            });
+            cairo_set_operator(cr, within ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+            cairo_fill(cr);
+        }
+    } else {
+        cairo_paint(cr);
     }
+    cairo_restore(cr);
+    cairo_surface_destroy(picture);
+    return reused;
 }
 
 } // namespace render

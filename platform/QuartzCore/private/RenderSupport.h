@@ -56,14 +56,22 @@ void destroyShadowCache(ShadowCache* cache);
 void clearShadowCache(ShadowCache& cache);
 std::size_t shadowCacheSize(const ShadowCache& cache);
 
-// The blurred backdrop of a layer, sampled from the surface being drawn into (before the layer
-// pushes a group of its own), ready to paint. Null when there is nothing to blur.
+// The backdrop of a layer, sampled from the surface being drawn into (before the layer pushes
+// a group of its own) and averaged down; null when there is nothing to blur.
 struct Backdrop {
-    cairo_surface_t* surface = nullptr; // downsampled, blurred
-    double x = 0, y = 0, scale = 1;     // device position and device pixels per surface pixel
+    cairo_surface_t* surface = nullptr; // downsampled, not yet blurred
+    double x = 0, y = 0;                // device position of the box it covers
+    int width = 0, height = 0;          // the box, device pixels
+    int scale = 1;                      // device pixels per surface pixel
+    double sigma = 0;                   // the blur, in surface pixels
+    std::uint64_t digest = 0;           // of the downsampled pixels
+    cairo_matrix_t toBox {};            // the layer's bounds space to the box's pixels
 };
 Backdrop sampleBackdrop(cairo_t* cr, const CALayer& layer);
-// Paints it (clipped to the corner shape) and the tint over it, then releases the surface.
-void paintBackdrop(cairo_t* cr, const CALayer& layer, Backdrop& backdrop, double alpha);
+// Paints it blurred, tinted and cut to the corner shape, then releases the sample. The finished
+// picture is kept for `model`: drawn again over the same averaged-down backdrop (the blur's only
+// input) it is reused as it is. Returns whether it was.
+struct SurfaceCache;
+bool paintBackdrop(cairo_t* cr, const CALayer& model, const CALayer& layer, Backdrop& backdrop, double alpha, SurfaceCache& cache);
 
 } // namespace render
