@@ -348,6 +348,10 @@ private:
         cairo_matrix_t local = m;
         local.x0 += ox - x0;
         local.y0 += oy - y0;
+        // The place within a pixel to 1/1024 of one: a move by whole pixels computed in floating
+        // point lands on the same key.
+        local.x0 = std::round(local.x0 * 1024) / 1024;
+        local.y0 = std::round(local.y0 * 1024) / 1024;
         render::Digest key;
         key.add(stability.stamp);
         key.add(stability.count);

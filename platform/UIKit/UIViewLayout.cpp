@@ -23,9 +23,9 @@
 #include <UIKit/private/UIKitLog.h>
 #include <UIKit/private/UIViewLayoutPass.h>
 
-#include <cstring>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -47,28 +47,14 @@ std::map<const UIView*, std::uint64_t>& solvedGenerations()
     return map;
 }
 
-// Per island root: a digest of everything its last solve read and wrote.
-std::map<const UIView*, std::uint64_t>& islandDigests()
+// Per island root: everything its last solve read and wrote, as numbers.
+using LayoutInputs = std::vector<double>;
+std::map<const UIView*, LayoutInputs>& islandInputs()
 {
-    static std::map<const UIView*, std::uint64_t> map;
+    static std::map<const UIView*, LayoutInputs> map;
     return map;
 }
 
-struct Digest {
-    std::uint64_t value = 1469598103934665603ull;
-    void add(std::uint64_t bits)
-    {
-        value ^= bits + 0x9e3779b97f4a7c15ull + (value << 6) + (value >> 2);
-        value *= 1099511628211ull;
-    }
-    void add(double v)
-    {
-        std::uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        add(bits);
-    }
-    void add(const void* p) { add(std::uint64_t(reinterpret_cast<std::uintptr_t>(p))); }
-};
 
 Layout::Attribute engineAttribute(NSLayoutAttribute attribute)
 {
@@ -137,44 +123,38 @@ void collectConstraints(UIView& view, const std::set<const UIView*>& reached, st
 } // namespace
 
 struct UIViewLayoutPass {
-    // What a solve of `view`'s subtree reads and writes: geometry, constraints, intrinsic sizes.
-    static void digestTree(const UIView& view, bool root, Digest& d)
+    // What a solve of `view`'s subtree reads and writes: geometry, constraints, announced
+    // changes of intrinsic sizes.
+    static void inputsOf(const UIView& view, bool root, LayoutInputs& in)
     {
-        d.add(&view);
+        auto address = [&](const void* p) { in.push_back(double(reinterpret_cast<std::uintptr_t>(p))); };
+        address(&view);
         CGRect b = view.bounds();
-        d.add(b.origin.x);
-        d.add(b.origin.y);
-        d.add(b.size.width);
-        d.add(b.size.height);
-        if (!root) {
-            CGPoint c = view.center();
-            d.add(c.x);
-            d.add(c.y);
-        }
-        d.add(std::uint64_t(view.translatesAutoresizingMaskIntoConstraints()));
-        d.add(std::uint64_t(view.effectiveUserInterfaceLayoutDirection() == UIUserInterfaceLayoutDirection::rightToLeft));
+        in.insert(in.end(), { b.origin.x, b.origin.y, b.size.width, b.size.height });
+        if (!root)
+            in.insert(in.end(), { view.center().x, view.center().y });
+        in.push_back(view.translatesAutoresizingMaskIntoConstraints());
+        in.push_back(view.effectiveUserInterfaceLayoutDirection() == UIUserInterfaceLayoutDirection::rightToLeft);
         // A new intrinsic size counts once it is announced, as in a full solve.
-        d.add(view.m_layoutInputs);
+        in.push_back(double(view.m_layoutInputs));
         for (auto& constraint : view.constraints()) {
-            d.add(constraint.get());
-            d.add(constraint->firstView());
-            d.add(constraint->secondView());
-            d.add(std::uint64_t(constraint->firstAttribute()) << 32 | std::uint64_t(constraint->secondAttribute()) << 8
-                | std::uint64_t(long(constraint->relation()) + 1));
-            d.add(constraint->multiplier());
-            d.add(constraint->constant());
-            d.add(double(constraint->priority()));
+            address(constraint.get());
+            address(constraint->firstView());
+            address(constraint->secondView());
+            in.insert(in.end(), { double(constraint->firstAttribute()), double(constraint->secondAttribute()),
+                                    double(constraint->relation()), constraint->multiplier(), constraint->constant(),
+                                    double(constraint->priority()) });
         }
-        d.add(std::uint64_t(view.subviews().size()));
+        in.push_back(double(view.subviews().size()));
         for (auto& subview : view.subviews())
-            digestTree(*subview, false, d);
+            inputsOf(*subview, false, in);
     }
 
-    static std::uint64_t digestOf(const UIView& view)
+    static LayoutInputs inputsOf(const UIView& view)
     {
-        Digest d;
-        digestTree(view, true, d);
-        return d.value;
+        LayoutInputs in;
+        inputsOf(view, true, in);
+        return in;
     }
 
     static void solve(UIView& root)
@@ -194,12 +174,12 @@ struct UIViewLayoutPass {
         collectConstraints(root, reached, constraints, placed, islands);
         solveOwn(root, constraints, placed);
         for (UIView* island : islands) {
-            auto& digests = islandDigests();
-            auto known = digests.find(island);
-            if (known != digests.end() && known->second == digestOf(*island))
+            auto& known = islandInputs();
+            auto it = known.find(island);
+            if (it != known.end() && it->second == inputsOf(*island))
                 continue;
             solveTree(*island);
-            digests[island] = digestOf(*island);
+            known[island] = inputsOf(*island);
         }
     }
 
@@ -391,7 +371,7 @@ void solveConstraints(UIView& root)
 void forgetLayoutRoot(const UIView& view)
 {
     solvedGenerations().erase(&view);
-    islandDigests().erase(&view);
+    islandInputs().erase(&view);
 }
 
 } // namespace UIKitPrivate

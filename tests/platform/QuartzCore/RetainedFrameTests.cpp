@@ -1,7 +1,9 @@
 // The retained frame against a full render: after every change in a sequence (moves, opacity, a
 // removed and an added layer, new contents, an animation, changes under a blur and inside a
 // mask) the redrawn frame equals a from-scratch render of the same tree, and it redraws only
-// around what changed.
+// around what changed. The pictures kept between frames (stable subtrees, blurred backdrops)
+// are used when nothing under them changed, made again when something did, and look the same
+// as drawing afresh.
 #include <QuartzCore/CALayer.h>
 #include <QuartzCore/CARenderer.h>
 #include <QuartzCore/CARetainedFrame.h>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -62,6 +65,13 @@ Difference difference(const CARetainedFrame& frame, const CGImageRef& image, int
         }
     }
     return d;
+}
+
+// A render from scratch: a renderer of its own keeps no pictures from earlier frames.
+CGImageRef fromScratch(const CALayer& root, CGSize size, double scale)
+{
+    CARenderer fresh;
+    return fresh.renderImage(root, size, scale);
 }
 
 long damagedArea(const std::vector<CARetainedFrame::PixelRect>& damage)
@@ -161,7 +171,7 @@ TEST(RetainedFrame, EveryRedrawEqualsAFullRenderAcrossASequenceOfChanges)
             // step apart (2 levels), and Cairo may rasterise an antialiased edge that a damage
             // rectangle cuts a little differently (a handful of pixels). Anything stale differs
             // over whole shapes and by far more.
-            Difference d = difference(frame, CARenderer::shared().renderImage(*scene.root, scene.size, scale), 2);
+            Difference d = difference(frame, fromScratch(*scene.root, scene.size, scale), 2);
             EXPECT_LE(d.largest, 16);
             EXPECT_LE(d.pixelsOverSlight, 8);
         }
@@ -197,6 +207,116 @@ TEST(RetainedFrame, NothingChangedMeansNothingDrawnOrVisited)
     const auto& all = frame.update(*scene.root, scene.size, 1);
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0], (CARetainedFrame::PixelRect { 0, 0, 240, 180 }));
+}
+
+// A card (rounded, shadowed, with a picture and a badge) that stays the same while a strip
+// slides across it, the way list cells sit still while something moves over them.
+TEST(RetainedFrame, AStableSubtreeIsDrawnFromItsPictureUntilSomethingInItChanges)
+{
+    const CGSize size { 200, 120 };
+    auto root = box({ { 0, 0 }, size }, { 0.95, 0.95, 0.9, 1 });
+    auto card = box({ { 20, 20 }, { 100, 70 } }, { 0.2, 0.3, 0.8, 1 });
+    card->setCornerRadius(12);
+    card->setShadowOpacity(0.4);
+    card->setShadowRadius(5);
+    auto picture = CALayer::layer();
+    picture->setFrame({ { 10, 10 }, { 40, 40 } });
+    picture->setContents(checkerImage(16, 230));
+    card->addSublayer(picture);
+    auto badge = box({ { 60, 15 }, { 30, 30 } }, { 0.9, 0.8, 0.1, 1 });
+    badge->setCornerRadius(15);
+    card->addSublayer(badge);
+    auto list = CALayer::layer(); // scrolls by its bounds' origin, as a scroll view does
+    list->setFrame({ { 0, 0 }, size });
+    list->addSublayer(card);
+    root->addSublayer(list);
+    auto strip = box({ { 0, 0 }, { 12, 120 } }, { 0.1, 0.1, 0.1, 0.5 });
+    root->addSublayer(strip);
+
+    CARenderer& renderer = CARenderer::shared();
+    CARetainedFrame frame;
+    const double scale = 2;
+    auto present = [&](const std::string& what) {
+        SCOPED_TRACE(what);
+        const auto made = renderer.statistics().subtreesMade, reused = renderer.statistics().subtreesReused;
+        EXPECT_FALSE(frame.update(*root, size, scale).empty());
+        Difference d = difference(frame, fromScratch(*root, size, scale), 2);
+        EXPECT_LE(d.largest, 2);
+        return std::pair { renderer.statistics().subtreesMade - made, renderer.statistics().subtreesReused - reused };
+    };
+    present("first frame");
+    // The strip moves across the list: the list (the card and all) is redrawn each time, from
+    // its picture from the second time on (once it has looked the same twice).
+    strip->setPosition({ 40, 60 });
+    EXPECT_EQ(present("seen the same twice").first, 1u);
+    for (double x : { 60.0, 75.5, 90.25 }) {
+        strip->setPosition({ x, 60 });
+        auto [made, reused] = present("the strip at " + std::to_string(x));
+        EXPECT_EQ(made, 0u);
+        EXPECT_EQ(reused, 1u) << "the unchanged list was not drawn from its picture";
+    }
+    // A scroll changes the list but not the card, which keeps its picture across moves by
+    // whole pixels.
+    list->setBounds({ { -1, 1 }, size });
+    EXPECT_EQ(present("scrolled by whole pixels"), std::pair(std::uint64_t(1), std::uint64_t(0)));
+    list->setBounds({ { -1.5, 2 }, size });
+    EXPECT_EQ(present("scrolled on"), std::pair(std::uint64_t(0), std::uint64_t(1)));
+    // A change inside the card is drawn afresh.
+    badge->setBackgroundColor({ 0.1, 0.8, 0.2, 1 });
+    auto [made, reused] = present("the badge turns green");
+    EXPECT_EQ(reused, 0u) << "a changed card was drawn from its old picture";
+    // Inside the badge, whose middle lies at (96.5, 48) on screen after the scroll.
+    const std::uint8_t* p = frame.pixels() + std::size_t(2 * 53) * frame.bytesPerRow() + 4 * std::size_t(2 * 96);
+    EXPECT_GT(p[1], 150) << "the badge's new colour is not on screen";
+    EXPECT_LT(p[0], 60);
+    strip->setPosition({ 100, 60 });
+    present("seen the same twice again");
+    strip->setPosition({ 110, 60 });
+    EXPECT_EQ(present("the strip moves on").second, 1u);
+}
+
+// A blurred control over a photo with a label on top: the label changing leaves the backdrop
+// as it was, so its blur is reused; the photo changing makes it again.
+TEST(RetainedFrame, ABackdropBlurIsReusedUntilWhatLiesBehindItChanges)
+{
+    const CGSize size { 160, 120 };
+    auto root = box({ { 0, 0 }, size }, { 1, 1, 1, 1 });
+    auto photo = CALayer::layer();
+    photo->setFrame({ { 0, 0 }, size });
+    photo->setContents(checkerImage(64, 200));
+    root->addSublayer(photo);
+    auto control = CALayer::layer();
+    control->setFrame({ { 30, 20 }, { 100, 80 } });
+    control->setCornerRadius(20);
+    control->setBackdropBlurRadius(10);
+    control->setBackdropTintColor({ 0, 0, 0, 0.3 });
+    root->addSublayer(control);
+    auto label = box({ { 20, 30 }, { 60, 20 } }, { 1, 0.5, 0, 1 });
+    control->addSublayer(label);
+
+    CARenderer& renderer = CARenderer::shared();
+    CARetainedFrame frame;
+    for (double scale : { 1.0, 3.0 }) {
+        auto present = [&](const std::string& what) {
+            SCOPED_TRACE(what + " at scale " + std::to_string(scale));
+            const auto made = renderer.statistics().blursMade, reused = renderer.statistics().blursReused;
+            EXPECT_FALSE(frame.update(*root, size, scale).empty());
+            Difference d = difference(frame, fromScratch(*root, size, scale), 2);
+            EXPECT_LE(d.largest, 2);
+            return std::pair { renderer.statistics().blursMade - made, renderer.statistics().blursReused - reused };
+        };
+        EXPECT_EQ(present("first frame").first, 1u);
+        label->setBackgroundColor({ 0.2, 0.9, 0.3, 1 });
+        EXPECT_EQ(present("the label over the blur changes"), std::pair(std::uint64_t(0), std::uint64_t(1)));
+        label->setPosition({ 60, 50 });
+        EXPECT_EQ(present("the label moves"), std::pair(std::uint64_t(0), std::uint64_t(1)));
+        const std::size_t probe = std::size_t(60 * scale) * frame.bytesPerRow() + 4 * std::size_t(40 * scale);
+        const std::uint8_t before = frame.pixels()[probe];
+        photo->setContents(checkerImage(64, 40));
+        EXPECT_EQ(present("the photo behind changes"), std::pair(std::uint64_t(1), std::uint64_t(0)));
+        EXPECT_NE(frame.pixels()[probe], before) << "the blur still shows the old photo";
+        photo->setContents(checkerImage(64, 200));
+    }
 }
 
 } // namespace
