@@ -24,8 +24,13 @@
 //      opacity); the mask layer's alpha cuts the result.
 //
 // Caches: each image's Cairo surface lives with the image; blurred shadow masks are kept per
-// shape, size and radius (many equal controls share one). The caches are safe to use from
-// several threads; a tree must not change while it is drawn.
+// shape, size and radius (many equal controls share one). Per layer, within a byte budget: the
+// finished blurred backdrop, reused while the averaged-down backdrop it was made from, the
+// layer's place and tint stay the same; and a picture of a stable subtree at device pixels
+// (one that costs more than a copy, holds no animation, backdrop blur or per-frame contents and
+// looked the same in the last render), reused while its newest change stamp, its layer count
+// and its place within a device pixel stay the same. The caches are safe to use from several
+// threads; a tree must not change while it is drawn.
 //
 // Backdrop blur reads the pixels drawn so far on the surface being drawn into; inside an
 // opacity group or a mask that is the group's own surface, so a blur inside a translucent
