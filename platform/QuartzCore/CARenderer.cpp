@@ -463,6 +463,8 @@ void CARenderer::clearCaches()
 {
     render::clearShadowCache(*m_caches->shadows);
     render::clearSurfaceCache(*m_caches->surfaces);
+    std::lock_guard guard(m_caches->seenLock);
+    m_caches->seen.clear();
 }
 
 CARenderer::Statistics CARenderer::statistics() const
