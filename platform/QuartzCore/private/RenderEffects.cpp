@@ -423,14 +423,21 @@ bool opaqueOver(cairo_surface_t* surface, const PixelRect& r)
 
 // The finished picture of the backdrop in the box: blurred, scaled back, tinted, cut to the
 // corner shape and faded by `alpha`.
-cairo_surface_t* makeBlurredBackdrop(const CALayer& layer, const Backdrop& backdrop, double alpha)
+cairo_surface_t* makeBlurredBackdrop(const CALayer& layer, const Backdrop& backdrop, double alpha, cairo_surface_t* spare)
 {
     std::uint8_t* data = cairo_image_surface_get_data(backdrop.surface);
     blur(data, cairo_image_surface_get_width(backdrop.surface), cairo_image_surface_get_height(backdrop.surface),
         cairo_image_surface_get_stride(backdrop.surface), 4, backdrop.sigma);
     cairo_surface_mark_dirty(backdrop.surface);
 
-    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, backdrop.width, backdrop.height);
+    // Every pixel is painted below, so the last picture's memory serves as it is.
+    cairo_surface_t* picture = spare;
+    if (!picture || cairo_image_surface_get_width(picture) != backdrop.width
+        || cairo_image_surface_get_height(picture) != backdrop.height) {
+        if (picture)
+            cairo_surface_destroy(picture);
+        picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, backdrop.width, backdrop.height);
+    }
     cairo_t* cr = cairo_create(picture);
     cairo_save(cr);
     cairo_scale(cr, backdrop.scale, backdrop.scale);
@@ -476,7 +483,7 @@ bool paintBackdrop(cairo_t* cr, const CALayer& model, const CALayer& layer, Back
     bool opaqueInside = found.extra != 0;
     const Cross inside = interiorOf(layer, backdrop.toBox);
     if (!picture) {
-        picture = makeBlurredBackdrop(layer, backdrop, alpha);
+        picture = makeBlurredBackdrop(layer, backdrop, alpha, takeSurface(cache, model, CacheSlot::backdrop));
         opaqueInside = !inside.wide.empty() && !inside.tall.empty() && opaqueOver(picture, inside.wide) && opaqueOver(picture, inside.tall);
         storeSurface(cache, model, CacheSlot::backdrop, key.value, picture, opaqueInside);
     }

@@ -142,4 +142,17 @@ void dropSurface(SurfaceCache& cache, const CALayer& layer, CacheSlot slot)
         cache.erase(it);
 }
 
+cairo_surface_t* takeSurface(SurfaceCache& cache, const CALayer& layer, CacheSlot slot)
+{
+    std::lock_guard guard(cache.lock);
+    auto it = cache.entries.find({ &layer, slot });
+    if (it == cache.entries.end())
+        return nullptr;
+    cairo_surface_t* surface = stale(it->second, layer) || cairo_surface_get_reference_count(it->second.surface) != 1
+        ? nullptr
+        : cairo_surface_reference(it->second.surface);
+    cache.erase(it);
+    return surface;
+}
+
 } // namespace render

@@ -52,5 +52,9 @@ void storeSurface(SurfaceCache& cache, const CALayer& layer, CacheSlot slot, std
     std::int64_t extra = 0);
 // Drops what is stored for `layer` and `slot`.
 void dropSurface(SurfaceCache& cache, const CALayer& layer, CacheSlot slot);
+// Takes what is stored for `layer` and `slot` out of the cache, whatever its key: its memory
+// can hold the next picture (a blur that changes every frame then allocates nothing). Null
+// when there is nothing, or when someone else still holds a reference to it.
+cairo_surface_t* takeSurface(SurfaceCache& cache, const CALayer& layer, CacheSlot slot);
 
 } // namespace render
