@@ -18,10 +18,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +60,113 @@ int waitMilliseconds(bool framePending, double nextPresent)
     double ms = std::ceil((until - Clock::now()) * 1000);
     return static_cast<int>(std::clamp(ms, 0.0, double(INT_MAX)));
 }
+
+// With TAVIK_FRAME_STATS set, one line every five seconds: how many frames were presented.
+class PresentCounter {
+public:
+    PresentCounter()
+        : m_on(std::getenv("TAVIK_FRAME_STATS") != nullptr)
+        , m_since(std::chrono::steady_clock::now())
+    {
+    }
+
+    void presented()
+    {
+        if (!m_on)
+            return;
+        ++m_frames;
+        const auto now = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(now - m_since).count();
+        if (seconds >= 5) {
+            std::fprintf(stderr, "tavik-sim: presented %d frames in %.1f s (%.1f per second)\n", m_frames, seconds, m_frames / seconds);
+            m_frames = 0;
+            m_since = now;
+        }
+    }
+
+private:
+    bool m_on;
+    int m_frames = 0;
+    std::chrono::steady_clock::time_point m_since;
+};
+
+// The window's pixels. Where SDL gives the window a surface of its own, damaged rectangles are
+// converted into it and only they are sent to the display: no texture, no GPU emulation (on a
+// machine without one, SDL's OpenGL renderer runs in software and costs more than the frame:
+// under Xvfb with a live preview the app took 2.5 times the CPU). Otherwise, or when asked, a
+// streaming texture updated in the damaged rectangles is drawn by a renderer.
+class WindowPixels {
+public:
+    WindowPixels(SDL_Window* window, int width, int height)
+        : m_window(window)
+    {
+        const char* wanted = std::getenv("TAVIK_WINDOW_RENDERER");
+        if (!wanted || std::string(wanted) == "surface") {
+            // The display's own framebuffer (shared memory on X11), not one SDL emulates with a
+            // renderer.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+            m_surface = SDL_GetWindowSurface(window);
+        }
+        if (m_surface)
+            return;
+        m_renderer = SDL_CreateRenderer(window, -1, wanted && std::string(wanted) == "software" ? SDL_RENDERER_SOFTWARE : 0);
+        if (m_renderer)
+            m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    }
+    ~WindowPixels()
+    {
+        if (m_texture)
+            SDL_DestroyTexture(m_texture);
+        if (m_renderer)
+            SDL_DestroyRenderer(m_renderer);
+    }
+    WindowPixels(const WindowPixels&) = delete;
+    WindowPixels& operator=(const WindowPixels&) = delete;
+
+    bool ready() const { return m_surface || m_texture; }
+
+    // Shows the frame's damaged rectangles (R, G, B, A bytes, premultiplied: the frame is
+    // opaque where the screen is).
+    void present(const CARetainedFrame& frame, const std::vector<CARetainedFrame::PixelRect>& damage)
+    {
+        if (m_surface) {
+            // A resize or an expose may have replaced the window's surface.
+            m_surface = SDL_GetWindowSurface(m_window);
+            if (!m_surface)
+                return;
+            m_rects.clear();
+            for (const auto& r : damage) {
+                SDL_Rect rect { r.x, r.y, std::min(r.width, m_surface->w - r.x), std::min(r.height, m_surface->h - r.y) };
+                if (rect.w <= 0 || rect.h <= 0)
+                    continue;
+                const std::uint8_t* first = frame.pixels() + std::size_t(r.y) * frame.bytesPerRow() + 4 * std::size_t(r.x);
+                auto* target = static_cast<std::uint8_t*>(m_surface->pixels) + std::size_t(rect.y) * std::size_t(m_surface->pitch)
+                    + std::size_t(rect.x) * m_surface->format->BytesPerPixel;
+                SDL_ConvertPixels(rect.w, rect.h, SDL_PIXELFORMAT_ABGR8888, first, int(frame.bytesPerRow()), m_surface->format->format,
+                    target, m_surface->pitch);
+                m_rects.push_back(rect);
+            }
+            if (!m_rects.empty())
+                SDL_UpdateWindowSurfaceRects(m_window, m_rects.data(), int(m_rects.size()));
+            return;
+        }
+        for (const auto& r : damage) {
+            SDL_Rect rect { r.x, r.y, r.width, r.height };
+            const std::uint8_t* first = frame.pixels() + std::size_t(r.y) * frame.bytesPerRow() + 4 * std::size_t(r.x);
+            SDL_UpdateTexture(m_texture, &rect, first, static_cast<int>(frame.bytesPerRow()));
+        }
+        SDL_RenderClear(m_renderer);
+        SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+        SDL_RenderPresent(m_renderer);
+    }
+
+private:
+    SDL_Window* m_window;
+    SDL_Surface* m_surface = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    std::vector<SDL_Rect> m_rects;
+};
 
 } // namespace
 
@@ -103,20 +214,20 @@ int runSDLWindow(HostContext& context, ControlChannel* driver)
 
     std::string title = "Tavik - " + context.app.identity().name + " (" + profile.name + ") - F1: keys";
     SDL_Window* window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_SHOWN);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-    if (!window || !renderer) {
+    auto pixels = window ? std::make_unique<WindowPixels>(window, width, height) : nullptr;
+    if (!window || !pixels->ready()) {
         std::fprintf(stderr, "tavik-sim: cannot open the window: %s\n", SDL_GetError());
+        pixels.reset();
         if (window)
             SDL_DestroyWindow(window);
         SDL_Quit();
         return 1;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     AudioDevice::setOutput(std::make_unique<SDLAudioOutput>());
     // The tree is drawn at the window's own pixel size into a frame kept between presents;
-    // only what changed is drawn again and uploaded.
-    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    // only what changed is drawn again and shown.
     CARetainedFrame frame;
+    PresentCounter counter;
     SDL_DisplayMode mode;
     const int rate = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
     const double frameInterval = 1.0 / rate;
@@ -157,15 +268,9 @@ int runSDLWindow(HostContext& context, ControlChannel* driver)
             key->layoutIfNeeded();
             key->layer()->displayTreeIfNeeded();
             const auto& damage = frame.update(*key->layer(), key->bounds().size, pointsToPixels);
-            if (!damage.empty() && texture && frame.width() == std::size_t(width) && frame.height() == std::size_t(height)) {
-                for (const auto& r : damage) {
-                    SDL_Rect rect { r.x, r.y, r.width, r.height };
-                    const std::uint8_t* first = frame.pixels() + std::size_t(r.y) * frame.bytesPerRow() + 4 * std::size_t(r.x);
-                    SDL_UpdateTexture(texture, &rect, first, static_cast<int>(frame.bytesPerRow()));
-                }
-                SDL_RenderClear(renderer);
-                SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-                SDL_RenderPresent(renderer);
+            if (!damage.empty() && frame.width() == std::size_t(width) && frame.height() == std::size_t(height)) {
+                pixels->present(frame, damage);
+                counter.presented();
             }
         }
     }
@@ -174,10 +279,8 @@ int runSDLWindow(HostContext& context, ControlChannel* driver)
     if (driver && input.requestedApp())
         (void)driver->writeLine("open " + *input.requestedApp());
     SDL_StopTextInput();
-    if (texture)
-        SDL_DestroyTexture(texture);
     AudioDevice::setOutput(nullptr);
-    SDL_DestroyRenderer(renderer);
+    pixels.reset();
     SDL_DestroyWindow(window);
     SDL_Quit();
     return 0;

@@ -5,6 +5,12 @@
 // frame loop for a frame; the window presents at most once per display refresh while changes
 // come, and sleeps in the event wait (no CPU) while nothing changes and no timer is due.
 //
+// The pixels go to the display through the window's own surface (X11 shared memory): only the
+// damaged rectangles are converted and sent, with no renderer in between, which on a machine
+// without a GPU would emulate OpenGL in software. TAVIK_WINDOW_RENDERER=opengl or =software
+// uses an SDL renderer with a streaming texture instead (for comparison). With
+// TAVIK_FRAME_STATS set the window writes how many frames it presented every five seconds.
+//
 // Input: WindowInput.h (mouse as a finger, Ctrl / Shift + drag for two fingers, the keyboard to
 // the first responder, F-keys for the help, appearance and switching apps). Closing the
 // window or Escape ends the app; so does the simulator going away (its control pipe closes).
