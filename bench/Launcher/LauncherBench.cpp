@@ -148,6 +148,11 @@ void AlbumsToastFrame(benchmark::State& state)
         window.layoutIfNeeded();
         window.layer()->displayTreeIfNeeded();
     };
+    // A toast of an earlier run may still be on screen: let it go first.
+    for (int frames = 0; frames < 1000 && toastShown(window); ++frames) {
+        Clock::advance(1.0 / 120);
+        settle();
+    }
     settle();
     frame.update(*window.layer(), size, scale);
     settle();
