@@ -76,10 +76,9 @@ Ref<UIViewController> open(const SettingsBundle& bundle)
         Log::print("[Settings]: the bundle " + bundle.name + " names no library");
         return nullptr;
     }
-    auto host = Device::hostPath(*bundle.executablePath);
-    if (!host || !dlopen(host->c_str(), RTLD_NOW | RTLD_GLOBAL)) {
-        const char* why = host ? dlerror() : "outside the device";
-        Log::print("[Settings]: cannot load " + *bundle.executablePath + ": " + (why ? why : "unknown error"));
+    std::string why;
+    if (!Device::loadLibrary(*bundle.executablePath, why)) {
+        Log::print("[Settings]: cannot load " + *bundle.executablePath + ": " + why);
         return nullptr;
     }
     auto page = std::dynamic_pointer_cast<UIViewController>(objc_createInstance(bundle.principalClass));

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
@@ -336,6 +338,24 @@ int openParent(std::string_view devicePath, std::string& name)
 std::string descriptorPath(int fd)
 {
     return "/proc/self/fd/" + std::to_string(fd);
+}
+
+void* loadLibrary(std::string_view devicePath, std::string& why)
+{
+    const int fd = openRegularFile(devicePath);
+    if (fd < 0) {
+        why = fd == -EINVAL ? "not a regular file" : std::strerror(-fd);
+        return nullptr;
+    }
+    void* handle = ::dlopen(descriptorPath(fd).c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!handle) {
+        const char* error = ::dlerror();
+        why = error ? error : "cannot load";
+        ::close(fd);
+    }
+    // A loaded library keeps its descriptor: the loader knows it by that name, and a number
+    // closed and reused would make the next library look already loaded.
+    return handle;
 }
 
 std::optional<std::string> devicePath(std::string_view hostPath)

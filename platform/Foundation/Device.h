@@ -64,6 +64,11 @@ int openBeneath(int rootFD, std::string_view devicePath, int flags, unsigned mod
 // Creates every missing folder of `devicePath` beneath `rootFD`, each step confined; 0 or an
 // errno value.
 int makeFolders(int rootFD, std::string_view devicePath);
+// A shared library of the device loaded (RTLD_NOW | RTLD_GLOBAL) from the regular file that
+// openRegularFile opens, handed to the loader as descriptorPath(): it maps exactly that file.
+// Null, with the reason in `why`, when the file cannot be opened or loaded. A loaded library's
+// descriptor stays open (libraries are never unloaded).
+void* loadLibrary(std::string_view devicePath, std::string& why);
 // "/proc/self/fd/N": a name through which a library that opens files by name (SQLite, FFmpeg)
 // reaches the file or folder held by `fd`, and nothing else.
 std::string descriptorPath(int fd);

@@ -17,21 +17,6 @@
 
 namespace Foundation::detail {
 
-int readWholeFile(const std::string& hostPath, PlistData& out)
-{
-    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    struct stat st;
-    int err = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-    if (!err) {
-        out.reserve(static_cast<size_t>(st.st_size));
-        err = readAll(fd, out, std::numeric_limits<std::uint64_t>::max());
-    }
-    ::close(fd);
-    return err;
-}
-
 int readAll(int fd, PlistData& out, std::uint64_t maxBytes)
 {
     out.clear();

@@ -12,9 +12,6 @@
 
 namespace Foundation::detail {
 
-// 0 or an errno value.
-int readWholeFile(const std::string& hostPath, PlistData& out);
-
 // A regular file of at most `maxBytes`, read through one confined descriptor. The open never
 // blocks: a FIFO, socket or device file is refused at once (EINVAL), a folder is EISDIR and a
 // file over the limit EFBIG, before anything is read. 0 or an errno value.

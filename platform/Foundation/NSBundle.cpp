@@ -177,7 +177,7 @@ std::string NSBundle::localizedStringForKey(std::string_view key, std::string_vi
             std::string path = m_path + "/" + language + ".lproj/" + tableName + ".strings";
             std::optional<StringsTable> loaded;
             PlistData bytes;
-            if (auto host = Device::hostPath(path); host && Foundation::detail::readWholeFile(*host, bytes) == 0)
+            if (Foundation::detail::readDeviceFile(path, bytes, PlistFile::catalogueLimit) == 0)
                 loaded = parseStringsFile(bytes);
             slot = m_cache->tables.emplace(std::make_pair(language, tableName), std::move(loaded)).first;
         }

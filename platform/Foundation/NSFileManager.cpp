@@ -7,36 +7,83 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+#include <utility>
 
 using namespace Foundation::detail;
 
+// Every operation acts on descriptors: the folder holding the last component is opened
+// confined beneath the device root (Device::openParent), and each later step is an *at() call
+// relative to it that never follows the last component, so no link or rename race reaches a
+// host file outside the root. Folders are walked the same way, one descriptor per level,
+// opened with O_NOFOLLOW.
+
 namespace {
 
-// The host path of a device path whose last component is not followed if it is a link, so
-// removing or moving acts on the link. Nothing for a refused path.
-std::optional<std::string> mapPathKeepingLast(std::string_view devicePath, Ref<NSError>* error, bool writing)
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : m_fd(fd) { }
+    Descriptor(Descriptor&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) { }
+    Descriptor& operator=(Descriptor&& other) noexcept
+    {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    ~Descriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    int error() const { return m_fd < 0 ? -m_fd : 0; } // for a descriptor made from a -errno result
+
+private:
+    int m_fd;
+};
+
+// An entry named by a device path: its folder's descriptor and its name in it.
+struct Entry {
+    Descriptor folder;
+    std::string name;
+};
+
+bool fail(Ref<NSError>* error, int err, std::string_view path, bool writing)
 {
-    auto normal = Device::normalizePath(devicePath);
-    if (!normal || *normal == "/")
-        return mapPath(devicePath, error, writing);
-    auto parent = mapPath(stringByDeletingLastPathComponent(*normal), error, writing);
-    if (!parent)
-        return std::nullopt;
-    return stringByAppendingPathComponent(*parent, lastPathComponent(*normal));
+    setError(error, fileError(err, path, writing));
+    return false;
 }
 
-// The names in a folder but "." and "..", in the order the folder lists them. 0 or an errno
-// value.
-int folderEntries(const std::string& host, std::vector<std::string>& names)
+// A path that normalises to nothing (relative, or climbing above "/") is an invalid name.
+int entryOf(std::string_view devicePath, Entry& entry)
 {
-    DIR* dir = ::opendir(host.c_str());
-    if (!dir)
+    if (!Device::normalizePath(devicePath))
+        return EXDEV;
+    entry.folder = Descriptor(Device::openParent(devicePath, entry.name));
+    return entry.folder.error();
+}
+
+bool entryExists(const Entry& entry, struct stat* st = nullptr)
+{
+    struct stat ignored;
+    return ::fstatat(entry.folder.get(), entry.name.c_str(), st ? st : &ignored, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// The names in a folder, without "." and "..".
+int namesIn(int folder, std::vector<std::string>& names)
+{
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
         return errno;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return errno;
+    }
     while (dirent* entry = ::readdir(dir)) {
         std::string_view name = entry->d_name;
         if (name != "." && name != "..")
@@ -46,88 +93,97 @@ int folderEntries(const std::string& host, std::vector<std::string>& names)
     return 0;
 }
 
-int removeTree(const std::string& host)
+// Removes `name` in `folder`: a link or file itself, a folder with everything in it. A folder
+// swapped for a link meanwhile is not entered (O_NOFOLLOW); the link is removed instead.
+int removeAt(int folder, const std::string& name)
 {
     struct stat st;
-    if (lstat(host.c_str(), &st) != 0)
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
     if (!S_ISDIR(st.st_mode))
-        return ::unlink(host.c_str()) == 0 ? 0 : errno;
+        return ::unlinkat(folder, name.c_str(), 0) == 0 ? 0 : errno;
+    Descriptor inside(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!inside.valid())
+        return errno == ELOOP || errno == ENOTDIR ? (::unlinkat(folder, name.c_str(), 0) == 0 ? 0 : errno) : errno;
     std::vector<std::string> names;
-    if (int err = folderEntries(host, names))
-        return err;
-    int err = 0;
-    for (const auto& name : names)
-        if (int e = removeTree(host + "/" + name); e && !err)
+    int err = namesIn(inside.get(), names);
+    for (const std::string& child : names)
+        if (int e = removeAt(inside.get(), child); e && !err)
             err = e;
     if (err)
         return err;
-    return ::rmdir(host.c_str()) == 0 ? 0 : errno;
+    return ::unlinkat(folder, name.c_str(), AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
-int copyFile(const std::string& from, const std::string& to, mode_t mode)
+int copyFileContents(int from, int to)
 {
-    PlistData bytes;
-    if (int err = readWholeFile(from, bytes))
-        return err;
-    int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
-    if (fd < 0)
-        return errno;
-    int err = writeAll(fd, bytes.data(), bytes.size());
-    if (::close(fd) != 0 && !err)
-        err = errno;
-    if (err)
-        ::unlink(to.c_str());
-    return err;
-}
-
-// `from` is followed if it is a link at the top; links inside a copied folder are copied as
-// links (their targets are device paths, so they stay valid).
-int copyTree(const std::string& from, const std::string& to, bool top)
-{
-    struct stat st;
-    if ((top ? ::stat(from.c_str(), &st) : ::lstat(from.c_str(), &st)) != 0)
-        return errno;
-    if (S_ISLNK(st.st_mode)) {
-        std::string target(static_cast<size_t>(st.st_size) + 1, '\0');
-        ssize_t n = ::readlink(from.c_str(), target.data(), target.size());
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0)
             return errno;
-        target.resize(static_cast<size_t>(n));
-        return ::symlink(target.c_str(), to.c_str()) == 0 ? 0 : errno;
+        if (n == 0)
+            return 0;
+        if (int err = writeAll(to, buffer, static_cast<size_t>(n)))
+            return err;
+    }
+}
+
+// Copies the file or folder open as `source` to the new entry `name` in `folder`. Links inside
+// a copied folder are copied as links (their targets are device paths, so they stay valid);
+// only regular files, folders and links are copied.
+int copyInto(int source, const struct stat& st, int folder, const std::string& name)
+{
+    if (S_ISREG(st.st_mode)) {
+        Descriptor out(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 0777));
+        if (!out.valid())
+            return errno;
+        return copyFileContents(source, out.get());
     }
     if (!S_ISDIR(st.st_mode))
-        return copyFile(from, to, st.st_mode);
-    if (::mkdir(to.c_str(), st.st_mode & 0777) != 0)
+        return EINVAL;
+    if (::mkdirat(folder, name.c_str(), st.st_mode & 0777) != 0)
+        return errno;
+    Descriptor copy(::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!copy.valid())
         return errno;
     std::vector<std::string> names;
-    if (int err = folderEntries(from, names))
+    if (int err = namesIn(source, names))
         return err;
-    for (const auto& name : names)
-        if (int err = copyTree(from + "/" + name, to + "/" + name, false))
+    for (const std::string& child : names) {
+        struct stat cst;
+        if (::fstatat(source, child.c_str(), &cst, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+        if (S_ISLNK(cst.st_mode)) {
+            std::string target(static_cast<size_t>(cst.st_size) + 1, '\0');
+            const ssize_t n = ::readlinkat(source, child.c_str(), target.data(), target.size());
+            if (n < 0)
+                return errno;
+            target.resize(static_cast<size_t>(n));
+            if (::symlinkat(target.c_str(), copy.get(), child.c_str()) != 0)
+                return errno;
+            continue;
+        }
+        Descriptor inner(::openat(source, child.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!inner.valid())
+            return errno;
+        if (::fstat(inner.get(), &cst) != 0)
+            return errno;
+        if (S_ISREG(cst.st_mode))
+            ::fcntl(inner.get(), F_SETFL, 0);
+        if (int err = copyInto(inner.get(), cst, copy.get(), child))
             return err;
+    }
     return 0;
 }
 
-bool exists(const std::string& host)
+// What a copy and a move check before they touch anything: nothing is at the destination yet
+// and the disk has room.
+bool canCreate(const Entry& to, std::string_view destination, Ref<NSError>* error)
 {
-    struct stat st;
-    return ::lstat(host.c_str(), &st) == 0;
-}
-
-bool fail(Ref<NSError>* error, int err, std::string_view path, bool writing)
-{
-    setError(error, fileError(err, path, writing));
-    return false;
-}
-
-// What a copy and a move check before they touch anything: the source is there, nothing is at
-// the destination yet, and the disk has room.
-bool canTransfer(const std::string& from, const std::string& to, std::string_view source, std::string_view destination, Ref<NSError>* error)
-{
-    if (!exists(from))
-        return fail(error, ENOENT, source, false);
-    if (exists(to))
+    if (entryExists(to))
         return fail(error, EEXIST, destination, true);
     if (Faults::isOn(Fault::diskFull))
         return fail(error, ENOSPC, destination, true);
@@ -135,13 +191,23 @@ bool canTransfer(const std::string& from, const std::string& to, std::string_vie
 }
 
 // A copy that fails part-way leaves nothing at the destination.
-bool copyWhole(const std::string& from, const std::string& to, bool followTopLink, std::string_view destination, Ref<NSError>* error)
+bool copyWhole(int source, const struct stat& st, const Entry& to, std::string_view destination, Ref<NSError>* error)
 {
-    if (int err = copyTree(from, to, followTopLink)) {
-        removeTree(to);
+    if (int err = copyInto(source, st, to.folder.get(), to.name)) {
+        removeAt(to.folder.get(), to.name);
         return fail(error, err, destination, true);
     }
     return true;
+}
+
+// Something (a folder, a file, a link as the device reads it) at a path, opened confined; the
+// final link is followed, beneath the root.
+Descriptor openFollowing(std::string_view devicePath, struct stat& st)
+{
+    Descriptor fd(Device::openFile(devicePath, O_PATH));
+    if (fd.valid() && ::fstat(fd.get(), &st) != 0)
+        return Descriptor(-errno);
+    return fd;
 }
 
 } // namespace
@@ -159,9 +225,8 @@ bool NSFileManager::fileExistsAtPath(std::string_view path) const
 
 bool NSFileManager::fileExistsAtPath(std::string_view path, bool* isDirectory) const
 {
-    auto host = Device::hostPath(path);
     struct stat st;
-    if (!host || ::stat(host->c_str(), &st) != 0)
+    if (!openFollowing(path, st).valid())
         return false;
     if (isDirectory)
         *isDirectory = S_ISDIR(st.st_mode);
@@ -172,7 +237,7 @@ bool NSFileManager::createDirectoryAtPath(std::string_view path, bool withInterm
 {
     auto normal = Device::normalizePath(path);
     if (!normal)
-        return mapPath(path, error, true).has_value();
+        return fail(error, EXDEV, path, true);
     if (Faults::isOn(Fault::diskFull))
         return fail(error, ENOSPC, path, true);
     std::vector<std::string> chain;
@@ -184,15 +249,16 @@ bool NSFileManager::createDirectoryAtPath(std::string_view path, bool withInterm
         chain.push_back(*normal);
     }
     for (size_t i = 0; i < chain.size(); ++i) {
-        auto host = mapPath(chain[i], error, true);
-        if (!host)
-            return false;
-        if (::mkdir(host->c_str(), 0755) == 0)
+        Entry entry;
+        if (int err = entryOf(chain[i], entry))
+            return fail(error, err, path, true);
+        if (::mkdirat(entry.folder.get(), entry.name.c_str(), 0755) == 0)
             continue;
-        int err = errno;
+        const int err = errno;
+        // Something is there: a folder (or a link to one inside the device) will do.
         struct stat st;
-        bool last = i + 1 == chain.size();
-        if (err == EEXIST && ::stat(host->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        const bool last = i + 1 == chain.size();
+        if (err == EEXIST && openFollowing(chain[i], st).valid() && S_ISDIR(st.st_mode)) {
             if (last && !withIntermediateDirectories)
                 return fail(error, EEXIST, path, true);
             continue;
@@ -225,10 +291,10 @@ bool NSFileManager::removeItemAtPath(std::string_view path, Ref<NSError>* error)
     auto normal = Device::normalizePath(path);
     if (normal && *normal == "/")
         return fail(error, EPERM, path, true);
-    auto host = mapPathKeepingLast(path, error, true);
-    if (!host)
-        return false;
-    if (int err = removeTree(*host))
+    Entry entry;
+    if (int err = entryOf(path, entry))
+        return fail(error, err, path, true);
+    if (int err = removeAt(entry.folder.get(), entry.name))
         return fail(error, err, path, true);
     return true;
 }
@@ -242,11 +308,13 @@ bool NSFileManager::removeItemAtURL(const Ref<NSURL>& url, Ref<NSError>* error) 
 
 std::optional<std::vector<std::string>> NSFileManager::contentsOfDirectoryAtPath(std::string_view path, Ref<NSError>* error) const
 {
-    auto host = mapPath(path, error, false);
-    if (!host)
+    if (!Device::normalizePath(path)) {
+        fail(error, EXDEV, path, false);
         return std::nullopt;
+    }
+    Descriptor folder(Device::openFile(path, O_RDONLY | O_DIRECTORY));
     std::vector<std::string> names;
-    if (int err = folderEntries(*host, names)) {
+    if (int err = folder.valid() ? namesIn(folder.get(), names) : folder.error()) {
         fail(error, err, path, false);
         return std::nullopt;
     }
@@ -256,13 +324,25 @@ std::optional<std::vector<std::string>> NSFileManager::contentsOfDirectoryAtPath
 
 bool NSFileManager::copyItemAtPath(std::string_view source, std::string_view destination, Ref<NSError>* error) const
 {
-    auto from = mapPath(source, error, false);
-    if (!from)
+    if (!Device::normalizePath(source))
+        return fail(error, EXDEV, source, false);
+    // The source is read through a final link (as the device reads it); regular files and
+    // folders only, opened without waiting on a FIFO.
+    Descriptor from(Device::openFile(source, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    if (!from.valid())
+        return fail(error, from.error(), source, false);
+    struct stat st;
+    if (::fstat(from.get(), &st) != 0)
+        return fail(error, errno, source, false);
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return fail(error, EINVAL, source, false);
+    ::fcntl(from.get(), F_SETFL, 0);
+    Entry to;
+    if (int err = entryOf(destination, to))
+        return fail(error, err, destination, true);
+    if (!canCreate(to, destination, error))
         return false;
-    auto to = mapPathKeepingLast(destination, error, true);
-    if (!to || !canTransfer(*from, *to, source, destination, error))
-        return false;
-    return copyWhole(*from, *to, true, destination, error);
+    return copyWhole(from.get(), st, to, destination, error);
 }
 
 bool NSFileManager::copyItemAtURL(const Ref<NSURL>& source, const Ref<NSURL>& destination, Ref<NSError>* error) const
@@ -277,20 +357,39 @@ bool NSFileManager::moveItemAtPath(std::string_view source, std::string_view des
     auto srcNormal = Device::normalizePath(source);
     if (srcNormal && *srcNormal == "/")
         return fail(error, EPERM, source, true);
-    auto from = mapPathKeepingLast(source, error, true);
-    if (!from)
+    Entry from, to;
+    if (int err = entryOf(source, from))
+        return fail(error, err, source, true);
+    if (int err = entryOf(destination, to))
+        return fail(error, err, destination, true);
+    struct stat st;
+    if (!entryExists(from, &st))
+        return fail(error, ENOENT, source, false);
+    if (!canCreate(to, destination, error))
         return false;
-    auto to = mapPathKeepingLast(destination, error, true);
-    if (!to || !canTransfer(*from, *to, source, destination, error))
-        return false;
-    if (::rename(from->c_str(), to->c_str()) == 0)
+    // The entry itself moves (a link stays a link), never onto something that appeared meanwhile.
+    if (::renameat2(from.folder.get(), from.name.c_str(), to.folder.get(), to.name.c_str(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EXDEV)
         return fail(error, errno, destination, true);
-    // Across file systems: a copy, then the original goes.
-    if (!copyWhole(*from, *to, false, destination, error))
-        return false;
-    removeTree(*from);
+    // Across file systems: a copy, then the original goes. A link moves as a link.
+    if (S_ISLNK(st.st_mode)) {
+        std::string target(static_cast<size_t>(st.st_size) + 1, '\0');
+        const ssize_t n = ::readlinkat(from.folder.get(), from.name.c_str(), target.data(), target.size());
+        if (n < 0)
+            return fail(error, errno, source, false);
+        target.resize(static_cast<size_t>(n));
+        if (::symlinkat(target.c_str(), to.folder.get(), to.name.c_str()) != 0)
+            return fail(error, errno, destination, true);
+    } else {
+        Descriptor item(::openat(from.folder.get(), from.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (!item.valid() || ::fstat(item.get(), &st) != 0)
+            return fail(error, errno, source, false);
+        ::fcntl(item.get(), F_SETFL, 0);
+        if (!copyWhole(item.get(), st, to, destination, error))
+            return false;
+    }
+    removeAt(from.folder.get(), from.name);
     return true;
 }
 
@@ -303,12 +402,13 @@ bool NSFileManager::moveItemAtURL(const Ref<NSURL>& source, const Ref<NSURL>& de
 
 std::optional<NSFileAttributes> NSFileManager::attributesOfItemAtPath(std::string_view path, Ref<NSError>* error) const
 {
-    auto host = mapPath(path, error, false);
-    if (!host)
+    if (!Device::normalizePath(path)) {
+        fail(error, EXDEV, path, false);
         return std::nullopt;
+    }
     struct stat st;
-    if (::stat(host->c_str(), &st) != 0) {
-        fail(error, errno, path, false);
+    if (Descriptor item = openFollowing(path, st); !item.valid()) {
+        fail(error, item.error(), path, false);
         return std::nullopt;
     }
     NSFileAttributes attributes;

@@ -1,12 +1,13 @@
 #include <Foundation/PrivacyStore.h>
 
 #include <Foundation/Device.h>
+#include <Foundation/NSFileManager.h>
+#include <Foundation/NSPathUtilities.h>
 #include <Foundation/PropertyListFiles.h>
 
 #include <Dispatch/DispatchQueue.h>
 
 #include <array>
-#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -30,10 +31,7 @@ bool save(const PlistDictionary& store)
     Ref<NSError> unreadable;
     if (!PlistFile::readStore(devicePath, &unreadable))
         return false;
-    if (auto host = Device::hostPath(devicePath)) {
-        std::error_code ignored;
-        std::filesystem::create_directories(std::filesystem::path(*host).parent_path(), ignored);
-    }
+    NSFileManager::defaultManager()->createDirectoryAtPath(stringByDeletingLastPathComponent(devicePath), true, nullptr, nullptr);
     return NSDictionary::writeToFile(store, devicePath, true);
 }
 

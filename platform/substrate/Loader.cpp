@@ -101,14 +101,9 @@ LoadReport loadLibraries(const Process& process)
             report.skipped.push_back(library);
             continue;
         }
-        auto host = Device::hostPath(base + ".dylib");
-        if (!host) {
-            report.errors.push_back(library + ": outside the device");
-            continue;
-        }
-        if (!dlopen(host->c_str(), RTLD_NOW | RTLD_GLOBAL)) {
-            const char* why = dlerror();
-            report.errors.push_back(library + ": " + (why ? why : "cannot load"));
+        std::string why;
+        if (!Device::loadLibrary(base + ".dylib", why)) {
+            report.errors.push_back(library + ": " + why);
             continue;
         }
         report.loaded.push_back(library);

@@ -4,9 +4,11 @@
 #include <support/TemporaryFolder.h>
 
 #include <Foundation/NSData.h>
+#include <Foundation/NSFileManager.h>
 #include <Foundation/PropertyListFiles.h>
 
 #include <atomic>
+#include <map>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,6 +25,22 @@ protected:
     {
         TemporaryDevice::SetUp();
         fs::create_directories(host("/var/mobile"));
+    }
+
+    // Every file and folder outside, with the files' contents: what no operation may change.
+    std::map<std::string, std::string> outsideTree() const
+    {
+        std::map<std::string, std::string> tree;
+        for (const auto& entry : fs::recursive_directory_iterator(outside.path()))
+            tree[fs::relative(entry.path(), outside.path()).string()] = entry.is_regular_file() ? TemporaryFolder::read(entry.path()) : "/";
+        return tree;
+    }
+
+    void fillOutside() const
+    {
+        TemporaryFolder::write(outside.path() / "secret.txt", "secret");
+        TemporaryFolder::write(outside.path() / "moved.txt", "kept");
+        TemporaryFolder::write(outside.path() / "inner" / "deep.txt", "deep");
     }
 
     TemporaryFolder outside;
@@ -46,6 +64,76 @@ TEST_F(ConfinedFileTests, LinksOutOfTheRootDoNotLeadOut)
         EXPECT_FALSE(NSData::dataWithContentsOfFile("/var/mobile/Documents/secret.plist"));
         fs::remove(outside.path() / "secret.plist");
     }
+}
+
+TEST_F(ConfinedFileTests, FolderOperationsThroughLinksOutOfTheRootTouchNothingOutside)
+{
+    fillOutside();
+    const auto before = outsideTree();
+    const auto files = NSFileManager::defaultManager();
+    writeHost("/var/mobile/mine.txt", "mine");
+    const std::string targets[] = { outside.path().string(), fs::relative(outside.path(), host("/var/mobile")).string() };
+    for (const std::string& target : targets) {
+        SCOPED_TRACE(target);
+        fs::remove_all(host("/var/mobile/Documents"));
+        fs::create_directory_symlink(target, host("/var/mobile/Documents"));
+
+        EXPECT_FALSE(files->fileExistsAtPath("/var/mobile/Documents/secret.txt"));
+        EXPECT_FALSE(files->attributesOfItemAtPath("/var/mobile/Documents/secret.txt", nullptr));
+        auto listed = files->contentsOfDirectoryAtPath("/var/mobile/Documents", nullptr);
+        EXPECT_FALSE(listed && !listed->empty()) << "the folder outside was listed";
+        EXPECT_FALSE(files->removeItemAtPath("/var/mobile/Documents/secret.txt", nullptr));
+        EXPECT_FALSE(files->removeItemAtPath("/var/mobile/Documents/inner", nullptr));
+        EXPECT_FALSE(files->moveItemAtPath("/var/mobile/Documents/secret.txt", "/var/mobile/taken.txt", nullptr));
+        EXPECT_FALSE(files->copyItemAtPath("/var/mobile/Documents/secret.txt", "/var/mobile/taken.txt", nullptr));
+        EXPECT_FALSE(fs::exists(host("/var/mobile/taken.txt")));
+        files->moveItemAtPath("/var/mobile/mine.txt", "/var/mobile/Documents/mine.txt", nullptr);
+        files->copyItemAtPath("/var/mobile/mine.txt", "/var/mobile/Documents/copy.txt", nullptr);
+        files->createDirectoryAtPath("/var/mobile/Documents/made/below", true, nullptr, nullptr);
+        files->createFileAtPath("/var/mobile/Documents/created.txt", nullptr, nullptr);
+        EXPECT_EQ(outsideTree(), before) << "a file outside the device was changed, removed or added";
+        writeHost("/var/mobile/mine.txt", "mine");
+
+        // Removing the link removes the link, not what it points to.
+        EXPECT_TRUE(files->removeItemAtPath("/var/mobile/Documents", nullptr));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(host("/var/mobile/Documents"))));
+        EXPECT_EQ(outsideTree(), before);
+    }
+}
+
+TEST_F(ConfinedFileTests, AFolderSwappedForALinkDuringFolderOperationsTouchesNothingOutside)
+{
+    fillOutside();
+    TemporaryFolder::write(outside.path() / "sub" / "keep.txt", "keep");
+    TemporaryFolder::write(outside.path() / "f.txt", "outside f");
+    TemporaryFolder::write(outside.path() / "g.txt", "outside g");
+    const auto before = outsideTree();
+    fs::create_directories(host("/var/mobile/Documents"));
+    std::atomic<bool> stop { false };
+    std::thread swapper([&] {
+        const fs::path documents = host("/var/mobile/Documents");
+        const fs::path link = host("/var/mobile/Link");
+        fs::create_directory_symlink(outside.path(), link);
+        while (!stop) {
+            ::rename(documents.c_str(), host("/var/mobile/Parked").c_str());
+            ::rename(link.c_str(), documents.c_str());
+            ::rename(documents.c_str(), link.c_str());
+            ::rename(host("/var/mobile/Parked").c_str(), documents.c_str());
+        }
+    });
+    const auto files = NSFileManager::defaultManager();
+    for (int i = 0; i < 300; ++i) {
+        files->createFileAtPath("/var/mobile/Documents/f.txt", make<NSData>(PlistData { 'i', 'n' }), nullptr);
+        files->moveItemAtPath("/var/mobile/Documents/f.txt", "/var/mobile/Documents/g.txt", nullptr);
+        files->copyItemAtPath("/var/mobile/Documents/g.txt", "/var/mobile/Documents/sub/keep.txt", nullptr);
+        files->removeItemAtPath("/var/mobile/Documents/g.txt", nullptr);
+        files->createDirectoryAtPath("/var/mobile/Documents/sub/made", true, nullptr, nullptr);
+        files->removeItemAtPath("/var/mobile/Documents/sub", nullptr);
+        files->removeItemAtPath("/var/mobile/Documents/f.txt", nullptr);
+    }
+    stop = true;
+    swapper.join();
+    EXPECT_EQ(outsideTree(), before) << "a file outside the device was changed, removed or added";
 }
 
 TEST_F(ConfinedFileTests, AFolderSwappedForALinkDuringWritesKeepsEveryFileInside)
