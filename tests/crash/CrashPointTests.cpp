@@ -8,13 +8,17 @@
 
 #include <Tavik/settings/TKSettingManager.h>
 
+#include <AVFoundation/AVAssetExportSession.h>
+#include <AVFoundation/media/MovieReader.h>
 #include <Foundation/NSFileManager.h>
+#include <Foundation/PendingFile.h>
 #include <Foundation/PropertyListFiles.h>
 #include <Photos/store/PhotoStore.h>
 #include <QuorvaneKit/QVPrefsManager.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,12 +81,36 @@ protected:
     std::mt19937 random { std::random_device {}() };
 };
 
+// The store's sweep at the next open, after a kill: what it removed or adopted.
+void sweepLibrary(const fs::path& root, Counts& counts)
+{
+    auto store = photos::PhotoStore::open(root);
+    ASSERT_TRUE(store.ok()) << store.error().message;
+    counts.swept += store.value()->lastSweep().partialsRemoved + store.value()->lastSweep().filesAdopted;
+}
+
+// Every row's file whole (as `whole` judges it), and every file in DCIM a row's.
+void countLibrary(const fs::path& root, const std::function<bool(const fs::path&)>& whole, Counts& counts)
+{
+    const fs::path dcim = root / fs::path(photos::libraryMediaDevicePath).relative_path();
+    auto store = photos::PhotoStore::open(root);
+    ASSERT_TRUE(store.ok());
+    auto assets = store.value()->assets();
+    ASSERT_TRUE(assets.ok());
+    std::set<std::string> rows;
+    for (const auto& asset : assets.value()) {
+        rows.insert(asset.fileName);
+        ++(whole(dcim / asset.fileName) ? counts.complete : counts.corrupt);
+    }
+    for (const auto& entry : fs::directory_iterator(dcim))
+        counts.debris += rows.count(entry.path().filename().string()) ? 0 : 1;
+}
+
 // Photos and videos to the library: every row's file holds exactly the bytes saved, every file
 // in DCIM has a row, and no partial file survives the next open.
 void libraryPath(const fs::path& root, const char* name, photos::MediaKind kind, const Bytes& media, const fs::path& source, double maxDelay, std::mt19937& random)
 {
     Counts counts;
-    const fs::path dcim = root / fs::path(photos::libraryMediaDevicePath).relative_path();
     for (int i = 0; i < killsPerPath(); ++i) {
         killDuring([&] {
             auto store = photos::PhotoStore::open(root);
@@ -95,24 +123,9 @@ void libraryPath(const fs::path& root, const char* name, photos::MediaKind kind,
         ++counts.kills;
         if (::testing::Test::HasFatalFailure())
             return;
-        auto store = photos::PhotoStore::open(root);
-        ASSERT_TRUE(store.ok()) << store.error().message;
-        counts.swept += store.value()->lastSweep().partialsRemoved + store.value()->lastSweep().filesAdopted;
+        sweepLibrary(root, counts);
     }
-    auto store = photos::PhotoStore::open(root);
-    ASSERT_TRUE(store.ok());
-    auto assets = store.value()->assets();
-    ASSERT_TRUE(assets.ok());
-    std::set<std::string> rows;
-    for (const auto& asset : assets.value()) {
-        rows.insert(asset.fileName);
-        if (readFile(dcim / asset.fileName) == media)
-            ++counts.complete;
-        else
-            ++counts.corrupt;
-    }
-    for (const auto& entry : fs::directory_iterator(dcim))
-        counts.debris += rows.count(entry.path().filename().string()) ? 0 : 1;
+    countLibrary(root, [&](const fs::path& file) { return readFile(file) == media; }, counts);
     report(name, counts);
     EXPECT_EQ(counts.corrupt, 0);
     EXPECT_EQ(counts.debris, 0);
@@ -159,6 +172,81 @@ void storePath(const std::string& root, const char* name, const std::string& dev
     EXPECT_EQ(counts.debris, 0);
 }
 
+// The number of frames a movie file holds when it reads to its end; 0 when it does not open.
+int framesIn(const fs::path& file)
+{
+    auto reader = MovieReader::open(file.string());
+    if (!reader)
+        return 0;
+    int frames = 0;
+    while (reader.value()->nextFrame().ok())
+        ++frames;
+    return frames;
+}
+
+// The editor's video save: the old "video.mp4" in Documents removed, the recording exported to
+// it, then the file added to the library. After every kill "video.mp4" is absent or a whole
+// movie (it is only ever renamed into place complete), the killed export's temporary file goes
+// at the next export, and the library holds whole movies only.
+void exportPath(const fs::path& root, const fs::path& recording, int frames, double maxDelay, std::mt19937& random)
+{
+    Counts counts;
+    const std::string output = "/var/mobile/Documents/video.mp4";
+    const fs::path documents = root / "var/mobile/Documents";
+    ASSERT_TRUE(NSFileManager::defaultManager()->createDirectoryAtPath("/var/mobile/Documents", true, nullptr, nullptr));
+    auto temporaries = [&] {
+        int n = 0;
+        for (const auto& entry : fs::directory_iterator(documents))
+            n += entry.path().filename().string().starts_with(".video.mp4.") ? 1 : 0;
+        return n;
+    };
+    for (int i = 0; i < killsPerPath(); ++i) {
+        killDuring([&] {
+            auto store = photos::PhotoStore::open(root);
+            if (!store.ok())
+                std::_Exit(3);
+            for (;;) {
+                if (NSFileManager::defaultManager()->fileExistsAtPath(output) && !NSFileManager::defaultManager()->removeItemAtPath(output, nullptr))
+                    std::_Exit(4);
+                auto exporter = AVAssetExportSession::exportSessionWithAsset(AVURLAsset::URLAssetWithURL(NSURL::fileURLWithPath(
+                                                                                 *Device::devicePath(recording.string()))),
+                    AVAssetExportPresetHighestQuality);
+                exporter->setOutputFileType(AVFileTypeQuickTimeMovie);
+                exporter->setOutputURL(NSURL::fileURLWithPath(output));
+                std::atomic<bool> done { false };
+                exporter->exportAsynchronouslyWithCompletionHandler([&] { done = true; });
+                while (!done)
+                    std::this_thread::yield();
+                if (exporter->status() != AVAssetExportSessionStatus::completed)
+                    std::_Exit(5);
+                (void)store.value()->perform({ photos::AssetCreation(photos::MediaKind::video, documents / "video.mp4") });
+            }
+        }, maxDelay, random);
+        ++counts.kills;
+        if (::testing::Test::HasFatalFailure())
+            return;
+        sweepLibrary(root, counts);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        if (fs::exists(fs::symlink_status(documents / "video.mp4")))
+            ++(framesIn(documents / "video.mp4") == frames ? counts.complete : counts.corrupt);
+        // The next export's first step, without exporting: its sweep of abandoned temporaries.
+        const int before = temporaries();
+        Foundation::PendingFile next;
+        ASSERT_EQ(Foundation::PendingFile::create(output, next), 0);
+        next.discard();
+        counts.swept += before - temporaries();
+        counts.debris += temporaries();
+    }
+    countLibrary(root, [&](const fs::path& file) { return framesIn(file) == frames; }, counts);
+    for (const auto& entry : fs::directory_iterator(documents))
+        counts.debris += entry.path().filename() == "video.mp4" ? 0 : 1;
+    report("the editor's export", counts);
+    EXPECT_EQ(counts.corrupt, 0);
+    EXPECT_EQ(counts.debris, 0);
+    EXPECT_GT(counts.complete, 0) << "no export ever completed: the kills came too early to test anything";
+}
+
 TEST_F(CrashPoints, PhotoToTheLibrary)
 {
     libraryPath(m_root, "photo to the library", photos::MediaKind::image, encodedJPEG(640, 480), {}, 0.15, random);
@@ -170,6 +258,13 @@ TEST_F(CrashPoints, VideoToTheLibrary)
     const fs::path recording = fs::path(host("/var/mobile/Containers/Data/Application/Photos/tmp")) / "recording.mov";
     writeFile(recording, movie);
     libraryPath(m_root, "video to the library", photos::MediaKind::video, movie, recording, 0.3, random);
+}
+
+TEST_F(CrashPoints, TheEditorsExport)
+{
+    const fs::path recording = fs::path(host("/var/mobile/Containers/Data/Application/Photos/tmp")) / "recording.mov";
+    writeFile(recording, testMovie({ 160, 120, 6, 30, false }));
+    exportPath(m_root, recording, 6, 0.6, random);
 }
 
 TEST_F(CrashPoints, TheLocalStore)
