@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include <sys/mman.h>
 #include <vector>
 
 // The context's bytes are R, G, B, A; Cairo's ARGB32 is a native-endian word, which on a
@@ -59,7 +63,10 @@ double clamp01(double v) { return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0); }
 struct CGContext::Impl {
     std::size_t width = 0, height = 0, bytesPerRow = 0;
     std::uint32_t bitmapInfo = 0;
-    std::unique_ptr<std::uint8_t[]> owned;
+    // The context's own bytes (null when drawing into the caller's). An image made from the
+    // context may take them over rather than copy them; the context then moves to a copy of its
+    // own before it changes anything (see ownBytes).
+    std::shared_ptr<std::uint8_t> owned;
     std::uint8_t* data = nullptr;
     // The context's own buffer, untouched since it was made: nothing has drawn into it and nobody
     // else was handed a way to write into it. It reads as transparent black, though its bytes are
@@ -75,31 +82,42 @@ struct CGContext::Impl {
         std::fill_n(data, bytesPerRow * height, std::uint8_t(0));
         unzeroed = false;
     }
+    // Before anything writes the bytes (drawing, clearing, handing out the pointer) or changes
+    // the Cairo state: an image still holding them must not see the change.
+    void ownBytes();
     // Before anything draws (or may draw) into the bytes.
     void willDraw()
     {
+        ownBytes();
         zeroIfNeeded();
         blank = false;
     }
     cairo_surface_t* surface = nullptr;
-    cairo_t* cr = nullptr;
+    cairo_t* context = nullptr;
+    // The Cairo context, for any use but making an image: the bytes are the context's own then.
+    cairo_t* cairo()
+    {
+        ownBytes();
+        return context;
+    }
     GState state;
     std::vector<GState> saved;
 
     ~Impl()
     {
-        if (cr)
-            cairo_destroy(cr);
+        if (context)
+            cairo_destroy(context);
         if (surface)
             cairo_surface_destroy(surface);
     }
 
-    void setSource(const CGColor& color) { CGCairoSetSourceColor(cr, color, state.alpha); }
+    void setSource(const CGColor& color) { CGCairoSetSourceColor(cairo(), color, state.alpha); }
 
     // Fills and strokes of rectangles and ellipses leave the caller's current path alone.
     template<class Draw>
     void withOwnPath(Draw draw)
     {
+        cairo_t* cr = cairo();
         cairo_path_t* path = cairo_copy_path(cr);
         cairo_new_path(cr);
         draw();
@@ -109,9 +127,25 @@ struct CGContext::Impl {
         cairo_path_destroy(path);
     }
 
+    // Filling or clearing a blank context with nothing (a clear colour copied, say) leaves it
+    // blank; its bytes need not even be zeroed.
+    bool leavesBlank(const CGColor& color) const
+    {
+        if (!blank)
+            return false;
+        return state.blend == CGBlendMode::clear
+            || ((state.blend == CGBlendMode::normal || state.blend == CGBlendMode::copy) && (color.alpha <= 0 || state.alpha <= 0));
+    }
+
     void fill(bool evenOdd, bool preserve)
     {
+        if (leavesBlank(state.fill)) {
+            if (!preserve)
+                cairo_new_path(cairo());
+            return;
+        }
         willDraw();
+        cairo_t* cr = context;
         setSource(state.fill);
         cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
         preserve ? cairo_fill_preserve(cr) : cairo_fill(cr);
@@ -121,7 +155,7 @@ struct CGContext::Impl {
     {
         willDraw();
         setSource(state.stroke);
-        cairo_stroke(cr);
+        cairo_stroke(context);
     }
 
     // An image drawn over the whole of a blank context, pixel for pixel, in the context's own
@@ -136,13 +170,14 @@ struct CGContext::Impl {
             || image.height() != height)
             return false;
         cairo_matrix_t m;
-        cairo_get_matrix(cr, &m);
+        cairo_get_matrix(context, &m);
         auto near = [](double a, double b) { return std::abs(a - b) < 1e-9; };
         if (m.xy != 0 || m.yx != 0 || !near(m.x0 + m.xx * rect.origin.x, 0) || !near(m.y0 + m.yy * rect.origin.y, 0)
             || !near(m.xx * rect.size.width, double(width)) || !near(m.yy * rect.size.height, double(height)))
             return false;
         if (!clipCoversSurface())
             return false;
+        ownBytes();
         for (std::size_t y = 0; y < height; ++y)
             std::copy_n(image.row(y), 4 * width, data + bytesPerRow * y);
         cairo_surface_mark_dirty(surface);
@@ -152,6 +187,7 @@ struct CGContext::Impl {
 
     bool clipCoversSurface()
     {
+        cairo_t* cr = context;
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
@@ -163,7 +199,106 @@ struct CGContext::Impl {
         cairo_rectangle_list_destroy(list);
         return covers;
     }
+
+    // Whether the Cairo state can be rebuilt on another surface: no saved states, and a clip
+    // made of rectangles.
+    bool stateCanMove()
+    {
+        if (!saved.empty())
+            return false;
+        cairo_save(context);
+        cairo_identity_matrix(context);
+        cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(context);
+        cairo_restore(context);
+        bool rectangles = list->status == CAIRO_STATUS_SUCCESS;
+        cairo_rectangle_list_destroy(list);
+        return rectangles;
+    }
 };
+
+namespace {
+
+// Blocks this large are mapped on their own, as fresh zero pages (so they need no zeroing pass),
+// in huge pages where the system allows: a 50 MB image then costs tens of page faults, not
+// thousands. Smaller blocks come from the heap and are zeroed when first needed.
+constexpr std::size_t mappedBlock = std::size_t(32) << 20;
+
+std::shared_ptr<std::uint8_t> allocateBlock(std::size_t bytes, bool& zeroed)
+{
+    zeroed = bytes >= mappedBlock;
+    if (zeroed) {
+        void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            throw std::bad_alloc();
+        madvise(block, bytes, MADV_HUGEPAGE); // advice only: without it the pages are small
+        return std::shared_ptr<std::uint8_t>(static_cast<std::uint8_t*>(block), [bytes](std::uint8_t* p) { munmap(p, bytes); });
+    }
+    void* block = std::malloc(bytes);
+    if (!block)
+        throw std::bad_alloc();
+    return std::shared_ptr<std::uint8_t>(static_cast<std::uint8_t*>(block), [](std::uint8_t* p) { std::free(p); });
+}
+
+// The transform, clip, path and drawing settings of `from`, given to a fresh `to`.
+void moveCairoState(cairo_t* from, cairo_t* to)
+{
+    cairo_save(from);
+    cairo_identity_matrix(from);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(from);
+    cairo_restore(from);
+    for (int i = 0; i < clip->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = clip->rectangles[i];
+        cairo_rectangle(to, r.x, r.y, r.width, r.height);
+    }
+    cairo_clip(to);
+    cairo_rectangle_list_destroy(clip);
+
+    cairo_matrix_t m;
+    cairo_get_matrix(from, &m);
+    cairo_set_matrix(to, &m);
+    cairo_path_t* path = cairo_copy_path(from);
+    if (path->status == CAIRO_STATUS_SUCCESS)
+        cairo_append_path(to, path);
+    cairo_path_destroy(path);
+    cairo_set_operator(to, cairo_get_operator(from));
+    cairo_set_antialias(to, cairo_get_antialias(from));
+    cairo_set_fill_rule(to, cairo_get_fill_rule(from));
+    cairo_set_tolerance(to, cairo_get_tolerance(from));
+    cairo_set_line_width(to, cairo_get_line_width(from));
+    cairo_set_line_cap(to, cairo_get_line_cap(from));
+    cairo_set_line_join(to, cairo_get_line_join(from));
+    cairo_set_miter_limit(to, cairo_get_miter_limit(from));
+    std::vector<double> dashes(std::size_t(cairo_get_dash_count(from)));
+    double offset = 0;
+    if (!dashes.empty())
+        cairo_get_dash(from, dashes.data(), &offset);
+    cairo_set_dash(to, dashes.data(), int(dashes.size()), offset);
+}
+
+} // namespace
+
+void CGContext::Impl::ownBytes()
+{
+    if (!owned || owned.use_count() == 1)
+        return;
+    // An image holds the bytes. Nothing has touched the Cairo state since it was made (every use
+    // comes through here), and it was movable then (createImage checks), so the context carries
+    // on in a copy with the same state.
+    const std::size_t size = bytesPerRow * height;
+    bool zeroed = false;
+    auto copy = allocateBlock(size, zeroed);
+    std::copy_n(data, size, copy.get());
+    cairo_surface_t* moved = cairo_image_surface_create_for_data(copy.get(), cairo_image_surface_get_format(surface),
+        int(width), int(height), int(bytesPerRow));
+    cairo_t* movedContext = cairo_create(moved);
+    moveCairoState(context, movedContext);
+    cairo_destroy(context);
+    cairo_surface_destroy(surface);
+    surface = moved;
+    context = movedContext;
+    owned = std::move(copy);
+    data = owned.get();
+}
 
 CGContextRef CGBitmapContextCreate(void* data, std::size_t width, std::size_t height, std::size_t bitsPerComponent,
     std::size_t bytesPerRow, CGColorSpaceRef, std::uint32_t bitmapInfo)
@@ -198,16 +333,18 @@ std::shared_ptr<CGContext> CGContext::createBitmap(void* data, std::size_t width
     if (data) {
         impl->data = static_cast<std::uint8_t*>(data);
     } else {
-        impl->owned = std::make_unique_for_overwrite<std::uint8_t[]>(bytesPerRow * height);
+        bool zeroed = false;
+        impl->owned = allocateBlock(bytesPerRow * height, zeroed);
         impl->data = impl->owned.get();
-        impl->blank = impl->unzeroed = true;
+        impl->blank = true;
+        impl->unzeroed = !zeroed;
     }
     cairo_format_t format = alpha == kCGImageAlphaNoneSkipLast ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
     impl->surface = cairo_image_surface_create_for_data(impl->data, format, int(width), int(height), int(bytesPerRow));
     if (cairo_surface_status(impl->surface) != CAIRO_STATUS_SUCCESS)
         return nullptr;
-    impl->cr = cairo_create(impl->surface);
-    if (cairo_status(impl->cr) != CAIRO_STATUS_SUCCESS)
+    impl->context = cairo_create(impl->surface);
+    if (cairo_status(impl->context) != CAIRO_STATUS_SUCCESS)
         return nullptr;
     return std::shared_ptr<CGContext>(new CGContext(std::move(impl)));
 }
@@ -234,7 +371,7 @@ std::uint8_t* CGContext::data()
 void CGContext::saveGState()
 {
     m_impl->saved.push_back(m_impl->state);
-    cairo_save(m_impl->cr);
+    cairo_save(m_impl->cairo());
 }
 
 void CGContext::restoreGState()
@@ -242,51 +379,51 @@ void CGContext::restoreGState()
     if (m_impl->saved.empty())
         return;
     // Cairo's restore would also drop the current path, which is not graphics state.
-    cairo_path_t* path = cairo_copy_path(m_impl->cr);
+    cairo_path_t* path = cairo_copy_path(m_impl->cairo());
     m_impl->state = m_impl->saved.back();
     m_impl->saved.pop_back();
-    cairo_restore(m_impl->cr);
-    cairo_new_path(m_impl->cr);
+    cairo_restore(m_impl->cairo());
+    cairo_new_path(m_impl->cairo());
     if (path->status == CAIRO_STATUS_SUCCESS)
-        cairo_append_path(m_impl->cr, path);
+        cairo_append_path(m_impl->cairo(), path);
     cairo_path_destroy(path);
 }
 
-void CGContext::translateCTM(CGFloat tx, CGFloat ty) { cairo_translate(m_impl->cr, tx, ty); }
+void CGContext::translateCTM(CGFloat tx, CGFloat ty) { cairo_translate(m_impl->cairo(), tx, ty); }
 void CGContext::scaleCTM(CGFloat sx, CGFloat sy)
 {
     if (sx != 0 && sy != 0)
-        cairo_scale(m_impl->cr, sx, sy);
+        cairo_scale(m_impl->cairo(), sx, sy);
 }
-void CGContext::rotateCTM(CGFloat angle) { cairo_rotate(m_impl->cr, angle); }
+void CGContext::rotateCTM(CGFloat angle) { cairo_rotate(m_impl->cairo(), angle); }
 
 void CGContext::concatCTM(const CGAffineTransform& t)
 {
     if (t.a * t.d - t.b * t.c == 0)
         return; // Cairo cannot hold a singular matrix; nothing drawn under it would show anyway
     cairo_matrix_t m { t.a, t.b, t.c, t.d, t.tx, t.ty };
-    cairo_transform(m_impl->cr, &m);
+    cairo_transform(m_impl->cairo(), &m);
 }
 
 CGAffineTransform CGContext::getCTM() const
 {
     cairo_matrix_t m;
-    cairo_get_matrix(m_impl->cr, &m);
+    cairo_get_matrix(m_impl->context, &m);
     return { m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 };
 }
 
-void CGContext::beginPath() { cairo_new_path(m_impl->cr); }
-void CGContext::moveTo(CGPoint p) { cairo_move_to(m_impl->cr, p.x, p.y); }
-void CGContext::addLineTo(CGPoint p) { cairo_line_to(m_impl->cr, p.x, p.y); }
+void CGContext::beginPath() { cairo_new_path(m_impl->cairo()); }
+void CGContext::moveTo(CGPoint p) { cairo_move_to(m_impl->cairo(), p.x, p.y); }
+void CGContext::addLineTo(CGPoint p) { cairo_line_to(m_impl->cairo(), p.x, p.y); }
 
 void CGContext::addCurveTo(CGPoint c1, CGPoint c2, CGPoint end)
 {
-    cairo_curve_to(m_impl->cr, c1.x, c1.y, c2.x, c2.y, end.x, end.y);
+    cairo_curve_to(m_impl->cairo(), c1.x, c1.y, c2.x, c2.y, end.x, end.y);
 }
 
 void CGContext::addQuadCurveTo(CGPoint control, CGPoint end)
 {
-    cairo_t* cr = m_impl->cr;
+    cairo_t* cr = m_impl->cairo();
     if (!cairo_has_current_point(cr))
         cairo_move_to(cr, control.x, control.y);
     double x0, y0;
@@ -300,7 +437,7 @@ void CGContext::addArc(CGPoint center, CGFloat radius, CGFloat startAngle, CGFlo
     // The same arc a path gets, so a context and a CGPath agree on direction and sweep.
     CGPath arc;
     arc.addArc(center, radius, startAngle, endAngle, clockwise);
-    cairo_t* cr = m_impl->cr;
+    cairo_t* cr = m_impl->cairo();
     for (const CGPathElement& e : arc.elements()) {
         if (e.type == CGPathElementType::moveToPoint)
             cairo_has_current_point(cr) ? cairo_line_to(cr, e.points[0].x, e.points[0].y)
@@ -315,7 +452,7 @@ void CGContext::addRect(const CGRect& rect)
     if (CGRectIsNull(rect))
         return;
     CGRect r = CGRectStandardize(rect);
-    cairo_rectangle(m_impl->cr, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    cairo_rectangle(m_impl->cairo(), r.origin.x, r.origin.y, r.size.width, r.size.height);
 }
 
 void CGContext::addEllipseInRect(const CGRect& rect)
@@ -348,11 +485,11 @@ void CGContext::addPath(const CGPath& path)
     }
 }
 
-void CGContext::closePath() { cairo_close_path(m_impl->cr); }
+void CGContext::closePath() { cairo_close_path(m_impl->cairo()); }
 
 bool CGContext::isPathEmpty() const
 {
-    cairo_path_t* path = cairo_copy_path(m_impl->cr);
+    cairo_path_t* path = cairo_copy_path(m_impl->context);
     bool empty = path->num_data == 0;
     cairo_path_destroy(path);
     return empty;
@@ -363,38 +500,38 @@ CGRect CGContext::pathBoundingBox() const
     if (isPathEmpty())
         return CGRectNull;
     double x1, y1, x2, y2;
-    cairo_path_extents(m_impl->cr, &x1, &y1, &x2, &y2);
+    cairo_path_extents(m_impl->context, &x1, &y1, &x2, &y2);
     return CGRectMake(x1, y1, x2 - x1, y2 - y1);
 }
 
-void CGContext::setLineWidth(CGFloat width) { cairo_set_line_width(m_impl->cr, std::max(0.0, width)); }
+void CGContext::setLineWidth(CGFloat width) { cairo_set_line_width(m_impl->cairo(), std::max(0.0, width)); }
 
 void CGContext::setLineCap(CGLineCap cap)
 {
-    cairo_set_line_cap(m_impl->cr, cap == CGLineCap::round ? CAIRO_LINE_CAP_ROUND
+    cairo_set_line_cap(m_impl->cairo(), cap == CGLineCap::round ? CAIRO_LINE_CAP_ROUND
             : cap == CGLineCap::square                     ? CAIRO_LINE_CAP_SQUARE
                                                            : CAIRO_LINE_CAP_BUTT);
 }
 
 void CGContext::setLineJoin(CGLineJoin join)
 {
-    cairo_set_line_join(m_impl->cr, join == CGLineJoin::round ? CAIRO_LINE_JOIN_ROUND
+    cairo_set_line_join(m_impl->cairo(), join == CGLineJoin::round ? CAIRO_LINE_JOIN_ROUND
             : join == CGLineJoin::bevel                       ? CAIRO_LINE_JOIN_BEVEL
                                                               : CAIRO_LINE_JOIN_MITER);
 }
 
-void CGContext::setMiterLimit(CGFloat limit) { cairo_set_miter_limit(m_impl->cr, limit); }
+void CGContext::setMiterLimit(CGFloat limit) { cairo_set_miter_limit(m_impl->cairo(), limit); }
 
 void CGContext::setLineDash(CGFloat phase, const CGFloat* lengths, std::size_t count)
 {
     if (!lengths || count == 0) {
-        cairo_set_dash(m_impl->cr, nullptr, 0, 0);
+        cairo_set_dash(m_impl->cairo(), nullptr, 0, 0);
         return;
     }
     std::vector<double> dashes(lengths, lengths + count);
-    cairo_set_dash(m_impl->cr, dashes.data(), int(dashes.size()), phase);
-    if (cairo_status(m_impl->cr) != CAIRO_STATUS_SUCCESS) // all-zero or negative lengths
-        cairo_set_dash(m_impl->cr, nullptr, 0, 0);
+    cairo_set_dash(m_impl->cairo(), dashes.data(), int(dashes.size()), phase);
+    if (cairo_status(m_impl->cairo()) != CAIRO_STATUS_SUCCESS) // all-zero or negative lengths
+        cairo_set_dash(m_impl->cairo(), nullptr, 0, 0);
 }
 
 void CGContext::setFillColor(const CGColor& color) { m_impl->state.fill = color; }
@@ -404,12 +541,12 @@ void CGContext::setAlpha(CGFloat alpha) { m_impl->state.alpha = clamp01(alpha); 
 void CGContext::setBlendMode(CGBlendMode mode)
 {
     m_impl->state.blend = mode;
-    cairo_set_operator(m_impl->cr, cairoOperator(mode));
+    cairo_set_operator(m_impl->cairo(), cairoOperator(mode));
 }
 
 void CGContext::setShouldAntialias(bool antialias)
 {
-    cairo_set_antialias(m_impl->cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_set_antialias(m_impl->cairo(), antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
 }
 
 void CGContext::setInterpolationQuality(CGInterpolationQuality quality)
@@ -461,7 +598,7 @@ void CGContext::strokeRect(const CGRect& rect)
 
 void CGContext::strokeRectWithWidth(const CGRect& rect, CGFloat width)
 {
-    cairo_t* cr = m_impl->cr;
+    cairo_t* cr = m_impl->cairo();
     double previous = cairo_get_line_width(cr);
     setLineWidth(width);
     strokeRect(rect);
@@ -486,8 +623,9 @@ void CGContext::strokeEllipseInRect(const CGRect& rect)
 
 void CGContext::clearRect(const CGRect& rect)
 {
-    cairo_t* cr = m_impl->cr;
-    m_impl->zeroIfNeeded(); // clearing keeps a blank context blank
+    if (m_impl->blank)
+        return; // it reads as transparent already
+    cairo_t* cr = m_impl->cairo();
     m_impl->withOwnPath([&] {
         cairo_save(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
@@ -499,14 +637,14 @@ void CGContext::clearRect(const CGRect& rect)
 
 void CGContext::clip()
 {
-    cairo_set_fill_rule(m_impl->cr, CAIRO_FILL_RULE_WINDING);
-    cairo_clip(m_impl->cr);
+    cairo_set_fill_rule(m_impl->cairo(), CAIRO_FILL_RULE_WINDING);
+    cairo_clip(m_impl->cairo());
 }
 
 void CGContext::eoClip()
 {
-    cairo_set_fill_rule(m_impl->cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_clip(m_impl->cr);
+    cairo_set_fill_rule(m_impl->cairo(), CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_clip(m_impl->cairo());
 }
 
 void CGContext::clipToRect(const CGRect& rect)
@@ -520,7 +658,7 @@ void CGContext::clipToRect(const CGRect& rect)
 CGRect CGContext::getClipBoundingBox() const
 {
     double x1, y1, x2, y2;
-    cairo_clip_extents(m_impl->cr, &x1, &y1, &x2, &y2);
+    cairo_clip_extents(m_impl->context, &x1, &y1, &x2, &y2);
     return CGRectMake(x1, y1, x2 - x1, y2 - y1);
 }
 
@@ -531,7 +669,7 @@ void CGContext::drawImage(const CGRect& rect, const CGImageRef& image)
     cairo_surface_t* source = CGImageGetCairoSurface(*image);
     if (!source)
         return;
-    cairo_t* cr = m_impl->cr;
+    cairo_t* cr = m_impl->cairo();
     CGRect r = CGRectStandardize(rect);
     if (m_impl->copyOntoBlank(r, *image))
         return;
@@ -552,26 +690,39 @@ void CGContext::drawImage(const CGRect& rect, const CGImageRef& image)
 
 CGImageRef CGContext::createImage()
 {
-    cairo_surface_flush(m_impl->surface);
-    m_impl->zeroIfNeeded();
-    const std::size_t w = m_impl->width, h = m_impl->height, rowBytes = 4 * w;
-    bool opaque = (m_impl->bitmapInfo & kCGBitmapAlphaInfoMask) == kCGImageAlphaNoneSkipLast;
+    Impl& c = *m_impl;
+    cairo_surface_flush(c.surface);
+    c.zeroIfNeeded();
+    const std::size_t w = c.width, h = c.height, rowBytes = 4 * w;
+    bool opaque = (c.bitmapInfo & kCGBitmapAlphaInfoMask) == kCGImageAlphaNoneSkipLast;
+    CGImageAlphaInfo alpha = opaque ? CGImageAlphaInfo::NoneSkipLast : CGImageAlphaInfo::PremultipliedLast;
+    if (c.owned && c.stateCanMove()) {
+        // The image takes the context's own bytes; the context copies them only if it is drawn
+        // into again while the image lives (ownBytes). The fourth byte of an opaque context is
+        // never read by it, so it is made 255 in place - unless an earlier image holds the
+        // bytes already, which then did it.
+        if (opaque && c.owned.use_count() == 1)
+            for (std::size_t y = 0; y < h; ++y)
+                for (std::uint8_t *p = c.data + c.bytesPerRow * y + 3, *end = p + rowBytes; p < end; p += 4)
+                    *p = 255;
+        auto bytes = std::make_shared<const CGImageBytes>(c.data, c.bytesPerRow * h, c.owned);
+        return CGImage::create(w, h, c.bytesPerRow, std::move(bytes), alpha);
+    }
     // Built from the rows themselves: one pass over the bytes, none to zero them first.
     std::vector<std::uint8_t> pixels;
-    if (m_impl->bytesPerRow == rowBytes) {
-        pixels.assign(m_impl->data, m_impl->data + rowBytes * h);
+    if (c.bytesPerRow == rowBytes) {
+        pixels.assign(c.data, c.data + rowBytes * h);
     } else {
         pixels.reserve(rowBytes * h);
         for (std::size_t y = 0; y < h; ++y) {
-            const std::uint8_t* src = m_impl->data + m_impl->bytesPerRow * y;
+            const std::uint8_t* src = c.data + c.bytesPerRow * y;
             pixels.insert(pixels.end(), src, src + rowBytes);
         }
     }
     if (opaque)
         for (std::size_t i = 3; i < pixels.size(); i += 4)
             pixels[i] = 255;
-    return CGImage::create(w, h, std::move(pixels),
-        opaque ? CGImageAlphaInfo::NoneSkipLast : CGImageAlphaInfo::PremultipliedLast);
+    return CGImage::create(w, h, std::move(pixels), alpha);
 }
 
 // --- The Cairo seam ---
@@ -581,7 +732,7 @@ cairo_t* CGContextGetCairo(const CGContextRef& context)
     if (!context)
         return nullptr;
     context->impl().willDraw(); // whoever holds the cairo_t may draw
-    return context->impl().cr;
+    return context->impl().cairo();
 }
 
 void CGCairoSetSourceColor(cairo_t* cr, const CGColor& c, double alpha)

@@ -152,7 +152,10 @@ public:
     // The image scaled into `rect`, upright. A null image draws nothing.
     void drawImage(const CGRect& rect, const CGImageRef& image);
 
-    // A copy of the pixels as an image (later drawing does not change it).
+    // The pixels as an image; later drawing does not change it. An image of the context's own
+    // buffer takes the buffer over rather than copying it, unless a saved graphics state or a
+    // clip other than rectangles is in force; the context then copies it only if it draws (or
+    // hands out its data pointer) while the image still lives.
     CGImageRef createImage();
 
     struct Impl;
@@ -168,7 +171,7 @@ using CGContextRef = std::shared_ptr<CGContext>;
 // Null (no context) for a zero width or height, bits per component other than 8, a bytesPerRow
 // below 4 × width or not a multiple of 4, or a bitmapInfo other than premultipliedLast or
 // noneSkipLast (with default or 32-bit big-endian byte order, both meaning R, G, B, A in memory).
-// `data` null: the context owns a zeroed buffer. Otherwise the caller's buffer
+// `data` null: the context owns a zeroed buffer (zeroed lazily; a large one is fresh zero pages). Otherwise the caller's buffer
 // (bytesPerRow × height bytes) must outlive the context; it is drawn into as it is (not cleared).
 // bytesPerRow 0 means 4 × width.
 CGContextRef CGBitmapContextCreate(void* data, std::size_t width, std::size_t height, std::size_t bitsPerComponent,

@@ -8,10 +8,19 @@ Ref<CGImage> CGImage::create(std::size_t width, std::size_t height, std::size_t 
     return std::make_shared<CGImage>(width, height, bytesPerRow, std::move(pixels), alpha);
 }
 
+Ref<CGImage> CGImage::create(std::size_t width, std::size_t height, std::size_t bytesPerRow,
+    std::shared_ptr<const std::vector<std::uint8_t>> pixels, CGImageAlphaInfo alpha)
+{
+    if (!pixels)
+        return nullptr;
+    const std::vector<std::uint8_t>& bytes = *pixels;
+    return create(width, height, bytesPerRow, std::make_shared<const CGImageBytes>(bytes.data(), bytes.size(), std::move(pixels)),
+        alpha);
+}
+
 Ref<CGImage> CGImage::create(std::size_t width, std::size_t height, std::vector<std::uint8_t> rgba, CGImageAlphaInfo alpha)
 {
-    auto pixels = std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba));
-    return create(width, height, 4 * width, std::move(pixels), alpha);
+    return create(width, height, 4 * width, std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba)), alpha);
 }
 
 CGImage::CGImage(std::size_t width, std::size_t height, std::size_t bytesPerRow, Pixels pixels, CGImageAlphaInfo alpha)

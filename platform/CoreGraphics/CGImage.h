@@ -4,7 +4,9 @@
 // images carry alpha 255. Rows are `bytesPerRow` apart, top row first.
 //
 // Images share their pixels: copying a Ref or re-tagging an image never copies or touches the
-// bits. Width or height 0 is not an image: create() refuses it.
+// bits. The bytes may live in a vector or in a block someone else made (a bitmap context hands
+// its own over); either way they are kept alive with the image and never change while it holds
+// them. Width or height 0 is not an image: create() refuses it.
 #include <ObjC/Ref.h>
 
 #include <cstddef>
@@ -19,13 +21,35 @@ enum class CGImageAlphaInfo {
     NoneSkipLast = 5,      // RGBX, the fourth byte ignored (reads as opaque)
 };
 
+// An image's bytes and whatever keeps them alive.
+class CGImageBytes {
+public:
+    CGImageBytes(const std::uint8_t* data, std::size_t size, std::shared_ptr<const void> owner)
+        : m_data(data)
+        , m_size(size)
+        , m_owner(std::move(owner))
+    {
+    }
+    const std::uint8_t* data() const { return m_data; }
+    std::size_t size() const { return m_size; }
+    const std::uint8_t* begin() const { return m_data; }
+    const std::uint8_t* end() const { return m_data + m_size; }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::shared_ptr<const void> m_owner;
+};
+
 class CGImage {
 public:
-    using Pixels = std::shared_ptr<const std::vector<std::uint8_t>>;
+    using Pixels = std::shared_ptr<const CGImageBytes>;
 
     // Null for a zero or negative size, or a buffer smaller than bytesPerRow * height.
     static Ref<CGImage> create(std::size_t width, std::size_t height, std::size_t bytesPerRow, Pixels pixels,
         CGImageAlphaInfo alpha = CGImageAlphaInfo::PremultipliedLast);
+    static Ref<CGImage> create(std::size_t width, std::size_t height, std::size_t bytesPerRow,
+        std::shared_ptr<const std::vector<std::uint8_t>> pixels, CGImageAlphaInfo alpha = CGImageAlphaInfo::PremultipliedLast);
     // Tightly packed (bytesPerRow = 4 * width), taking the buffer.
     static Ref<CGImage> create(std::size_t width, std::size_t height, std::vector<std::uint8_t> rgba,
         CGImageAlphaInfo alpha = CGImageAlphaInfo::PremultipliedLast);

@@ -5,10 +5,11 @@
 // Byte order: a context's surface holds R, G, B, A in memory (the device's "premultiplied
 // last"), which Cairo reads as ARGB32 on a little-endian machine. For Cairo, therefore, red and
 // blue are exchanged: never call cairo_set_source_rgba with a colour directly, use
-// CGCairoSetSourceColor (and CGCairoAddColorStop for gradients). An image made by Cairo itself
-// in its own order (colour emoji glyphs, for instance) must be drawn through
-// CGContextDrawNativeCairo, which gives the drawing a scratch surface in Cairo's order and
-// composites it with the channels exchanged.
+// CGCairoSetSourceColor (and CGCairoAddColorStop for gradients). Pixels Cairo makes in its own
+// order (colour emoji glyphs, for instance) need their red and blue exchanged before they reach
+// the context: in a surface of their own size (as the text code does with each colour glyph),
+// or, for drawing that cannot be split so, through CGContextDrawNativeCairo, which gives it a
+// scratch surface in Cairo's order over the whole area and composites it exchanged.
 //
 // State: CGContextGetCairo hands out the context's cairo_t with its current transform, clip and
 // path. Whoever draws through it leaves the state as found (cairo_save / cairo_restore). The

@@ -1,5 +1,6 @@
 #include "TextLayout.h"
 
+#include "ColourGlyphs.h"
 #include "PangoText.h"
 
 #include <CoreGraphics/private/CGContextCairo.h>
@@ -18,14 +19,22 @@ bool truncates(LineBreakMode mode)
 // Whole points, without letting the last bits of a double push 17.0 up to 18.
 double roundUp(double value) { return std::ceil(value - 1e-6); }
 
-void addColor(PangoAttrList* list, const CGColor& color, guint start, guint end)
+// How colours reach the target: in Cairo's own order, or in a CoreGraphics context's (red and
+// blue exchanged), and multiplied by the target's alpha.
+struct Paint {
+    bool exchanged = false;
+    double alpha = 1;
+};
+
+void addColor(PangoAttrList* list, const CGColor& color, guint start, guint end, const Paint& paint)
 {
+    double red = paint.exchanged ? color.blue : color.red, blue = paint.exchanged ? color.red : color.blue;
     PangoAttribute* fg = pango_attr_foreground_new(
-        PangoText::channel(color.red), PangoText::channel(color.green), PangoText::channel(color.blue));
+        PangoText::channel(red), PangoText::channel(color.green), PangoText::channel(blue));
     fg->start_index = start;
     fg->end_index = end;
     pango_attr_list_insert(list, fg);
-    PangoAttribute* alpha = pango_attr_foreground_alpha_new(std::max<guint16>(1, PangoText::channel(color.alpha)));
+    PangoAttribute* alpha = pango_attr_foreground_alpha_new(std::max<guint16>(1, PangoText::channel(color.alpha * paint.alpha)));
     alpha->start_index = start;
     alpha->end_index = end;
     pango_attr_list_insert(list, alpha);
@@ -52,14 +61,14 @@ struct TextLayout::State {
     }
 
     // Gives a layout on any context the text, attributes and paragraph settings of this one.
-    void configure(PangoLayout* target) const
+    void configure(PangoLayout* target, const Paint& paint = {}) const
     {
         pango_layout_set_text(target, text.c_str(), static_cast<int>(text.size()));
         pango_layout_set_font_description(target, PangoText::description(options.font));
         pango_layout_set_auto_dir(target, TRUE);
 
         PangoAttrList* attributes = pango_attr_list_new();
-        addColor(attributes, options.color, 0, static_cast<guint>(text.size()));
+        addColor(attributes, options.color, 0, static_cast<guint>(text.size()), paint);
         guint offset = 0;
         for (const TextRun& run : runs) {
             guint end = offset + static_cast<guint>(run.text.size());
@@ -70,7 +79,7 @@ struct TextLayout::State {
                 pango_attr_list_insert(attributes, font);
             }
             if (run.color)
-                addColor(attributes, *run.color, offset, end);
+                addColor(attributes, *run.color, offset, end, paint);
             offset = end;
         }
         pango_layout_set_attributes(target, attributes);
@@ -107,6 +116,31 @@ struct TextLayout::State {
             pango_layout_set_justify(target, TRUE);
             break;
         }
+    }
+
+    // Shows the lines from `origin` in `cr`'s transform, leaving `cr` as found.
+    void show(cairo_t* cr, CGPoint origin, const Paint& paint) const
+    {
+        cairo_save(cr);
+        cairo_translate(cr, origin.x, origin.y);
+        PangoLayout* layout = pango_layout_new(PangoText::drawingContext(cr));
+        configure(layout, paint);
+        bool dropsLines = shownLines < pango_layout_get_line_count(layout);
+        if (dropsLines || (singleUnwrappedLine && width)) {
+            // Lines past the limit, or a single line past its width, are cut off at the edge.
+            double w = singleUnwrappedLine && width ? *width : 1e7;
+            double x = singleUnwrappedLine && width ? 0 : -5e6;
+            cairo_rectangle(cr, x, -options.font.pointSize, w, exactHeight + options.font.pointSize);
+            cairo_clip(cr);
+        }
+        // Cairo renders colour glyphs in its own byte order; into exchanged bytes they go apart.
+        std::vector<ColourGlyphs::Placed> colourGlyphs;
+        if (paint.exchanged)
+            colourGlyphs = ColourGlyphs::takeColourGlyphs(layout);
+        pango_cairo_show_layout(cr, layout);
+        ColourGlyphs::draw(cr, colourGlyphs, paint.alpha);
+        g_object_unref(layout); // after the colour glyphs: they borrow its fonts
+        cairo_restore(cr);
     }
 
     void measure()
@@ -204,31 +238,23 @@ CGRect TextLayout::caretRect(size_t index) const
 
 void TextLayout::draw(cairo_t* cr, CGPoint origin) const
 {
-    const State& s = *m_state;
-    if (!cr || s.text.empty())
+    if (!cr || m_state->text.empty())
         return;
-    cairo_save(cr);
-    cairo_translate(cr, origin.x, origin.y);
-    PangoLayout* layout = pango_layout_new(PangoText::drawingContext(cr));
-    s.configure(layout);
-    bool dropsLines = s.shownLines < pango_layout_get_line_count(layout);
-    if (dropsLines || (s.singleUnwrappedLine && s.width)) {
-        // Lines past the limit, or a single line past its width, are cut off at the edge.
-        double w = s.singleUnwrappedLine && s.width ? *s.width : 1e7;
-        double x = s.singleUnwrappedLine && s.width ? 0 : -5e6;
-        cairo_rectangle(cr, x, -s.options.font.pointSize, w, s.exactHeight + s.options.font.pointSize);
-        cairo_clip(cr);
-    }
-    pango_cairo_show_layout(cr, layout);
-    g_object_unref(layout);
-    cairo_restore(cr);
+    m_state->show(cr, origin, Paint {});
 }
 
 void TextLayout::draw(const CGContextRef& context, CGPoint origin) const
 {
     if (!context || m_state->text.empty())
         return;
-    // Room around the lines for glyphs that reach past their line boxes (italics, emoji).
+    if (CGContextGetCairoOperator(context) == CAIRO_OPERATOR_OVER) {
+        // Straight into the context's bytes: plain glyphs in the exchanged colours, colour glyphs
+        // each on their own (ColourGlyphs.h); the context's alpha multiplies both.
+        m_state->show(CGContextGetCairo(context), origin, Paint { true, CGContextGetAlpha(context) });
+        return;
+    }
+    // Other blend modes act on the text as a whole, so it is drawn apart first, with room
+    // around the lines for glyphs that reach past their line boxes (italics, emoji).
     double pad = std::max(4.0, m_state->options.font.pointSize);
     double width = std::max(m_state->exactWidth, m_state->width.value_or(0));
     CGRect area { { origin.x - pad, origin.y - pad }, { width + 2 * pad, m_state->exactHeight + 2 * pad } };

@@ -5,6 +5,8 @@
 #include <Tavik/pickers/PickerCells.h>
 #include <Tavik/pickers/TKEmojiViewController.h>
 
+#include <support/ImageReference.h>
+
 #include <CoreGraphics/CGImage.h>
 #include <UIKit/NSAttributedString.h>
 #include <UIKit/UIFont.h>
@@ -86,6 +88,27 @@ TEST_F(EmojiPickerTests, AChoiceIsRenderedLargeOnTransparentPixels)
     EXPECT_GT(drawn.painted, 1000u) << "the emoji is drawn";
     advance(0.3);
     EXPECT_EQ(root->presentedViewController(), nullptr);
+}
+
+// The 1024-point emoji looks as it always has: its reduction by 16 against the reference one.
+TEST_F(EmojiPickerTests, TheLargeEmojiKeepsItsLook)
+{
+    auto image = TKEmojiViewController::renderEmoji("😀");
+    ASSERT_NE(image, nullptr);
+    auto reduced = ImageReference::reduce(*image->CGImage(), 16);
+    auto reference = ImageReference::readPNG(std::string(PICKER_FIXTURES) + "/emoji-1024-reduced-16.png");
+    ASSERT_NE(reference, nullptr);
+    auto d = ImageReference::compare(*reduced, *reference, 6);
+    ASSERT_TRUE(d.sameSize) << reduced->width() << " x " << reduced->height();
+    EXPECT_LT(d.mean, 0.5);
+    EXPECT_LT(d.farShare, 0.002);
+    // Transparent around the face, its yellow at the middle.
+    const CGImage& bits = *image->CGImage();
+    EXPECT_EQ(bits.pixel(0, 0)[3], 0);
+    EXPECT_EQ(bits.pixel(bits.width() - 1, bits.height() - 1)[3], 0);
+    const std::uint8_t* middle = bits.pixel(bits.width() / 2, bits.height() / 3);
+    EXPECT_EQ(middle[3], 255);
+    EXPECT_GT(middle[0], middle[2] + 100) << "yellow: much more red than blue";
 }
 
 TEST_F(EmojiPickerTests, AnyStringRendersAndEmptyTextStillGivesAnImage)

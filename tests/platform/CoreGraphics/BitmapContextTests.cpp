@@ -177,6 +177,81 @@ TEST(BitmapContext, ImagesAreCopiesAndSkipLastReadsOpaque)
     EXPECT_EQ(at(image, 0, 0), (Pixel { 0, 0, 255, 255 })); // the image kept its own pixels
 }
 
+// An image takes over the context's own bytes instead of copying them; the context moves to a
+// copy only when it draws again, keeping its transform, clip and path.
+TEST(BitmapContext, ImagesTakeTheContextsBytesUntilItDrawsAgain)
+{
+    CGContextRef c = makeContext(4, 4);
+    CGContextTranslateCTM(c, 1, 1);
+    CGContextClipToRect(c, CGRectMake(0, 0, 2, 2)); // device pixels (1, 1) to (2, 2)
+    CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+    CGContextFillRect(c, CGRectMake(0, 0, 1, 1));
+    CGContextAddRect(c, CGRectMake(1, 0, 1, 1)); // a path left for later, device (2, 1)
+    const void* bytes = CGBitmapContextGetData(c);
+    CGImageRef first = CGBitmapContextCreateImage(c);
+    CGImageRef again = CGBitmapContextCreateImage(c);
+    ASSERT_TRUE(first && again);
+    EXPECT_EQ(first->pixels()->data(), bytes) << "taken over, not copied";
+    EXPECT_EQ(again->pixels()->data(), bytes);
+
+    CGContextSetRGBFillColor(c, 0, 1, 0, 1);
+    CGContextFillPath(c);
+    EXPECT_EQ(at(c, 2, 1), (Pixel { 0, 255, 0, 255 })) << "the path survived the move";
+    CGContextSetRGBFillColor(c, 0, 0, 1, 1);
+    CGContextFillRect(c, CGRectMake(-10, -10, 100, 100));
+    EXPECT_NE(CGBitmapContextGetData(c), bytes);
+    EXPECT_EQ(at(c, 2, 2), (Pixel { 0, 0, 255, 255 }));
+    EXPECT_EQ(at(c, 0, 0), (Pixel { 0, 0, 0, 0 })) << "the clip survived the move";
+    EXPECT_EQ(at(c, 3, 3), (Pixel { 0, 0, 0, 0 }));
+    for (const CGImageRef& image : { first, again }) {
+        EXPECT_EQ(at(image, 1, 1), (Pixel { 255, 0, 0, 255 }));
+        EXPECT_EQ(at(image, 2, 1), (Pixel { 0, 0, 0, 0 }));
+        EXPECT_EQ(at(image, 2, 2), (Pixel { 0, 0, 0, 0 }));
+    }
+    CGImageRef later = CGBitmapContextCreateImage(c);
+    EXPECT_EQ(at(later, 2, 2), (Pixel { 0, 0, 255, 255 }));
+
+    // A saved state cannot be carried to another buffer: the image is a copy then, and the
+    // restore still works.
+    CGContextRef saving = makeContext(2, 1);
+    CGContextSaveGState(saving);
+    CGContextClipToRect(saving, CGRectMake(0, 0, 1, 1));
+    const void* own = CGBitmapContextGetData(saving);
+    CGImageRef copied = CGBitmapContextCreateImage(saving);
+    EXPECT_NE(copied->pixels()->data(), own);
+    CGContextRestoreGState(saving);
+    CGContextSetRGBFillColor(saving, 1, 1, 1, 1);
+    CGContextFillRect(saving, CGRectMake(0, 0, 2, 1));
+    EXPECT_EQ(at(saving, 1, 0), (Pixel { 255, 255, 255, 255 }));
+    EXPECT_EQ(at(copied, 1, 0), (Pixel { 0, 0, 0, 0 }));
+
+    // Bytes the caller owns are always copied.
+    std::array<std::uint8_t, 4> theirs {};
+    CGContextRef borrowed = CGBitmapContextCreate(theirs.data(), 1, 1, 8, 4, CGColorSpaceCreateDeviceRGB(), kCGImageAlphaPremultipliedLast);
+    CGImageRef fromTheirs = CGBitmapContextCreateImage(borrowed);
+    EXPECT_NE(fromTheirs->pixels()->data(), theirs.data());
+}
+
+// Filling a fresh context with nothing (as an image context is first cleared) keeps it blank,
+// but a clear colour copied over drawing still clears it.
+TEST(BitmapContext, ClearFillsClearWhatWasDrawn)
+{
+    for (bool drawnFirst : { false, true }) {
+        SCOPED_TRACE(drawnFirst);
+        CGContextRef c = makeContext(2, 1);
+        if (drawnFirst) {
+            CGContextSetRGBFillColor(c, 1, 0, 0, 1);
+            CGContextFillRect(c, CGRectMake(0, 0, 2, 1));
+        }
+        CGContextSetBlendMode(c, CGBlendMode::copy);
+        CGContextSetRGBFillColor(c, 0, 0, 0, 0);
+        CGContextFillRect(c, CGRectMake(0, 0, 1, 1));
+        CGContextSetBlendMode(c, CGBlendMode::normal);
+        EXPECT_EQ(at(c, 0, 0), (Pixel { 0, 0, 0, 0 }));
+        EXPECT_EQ(at(c, 1, 0)[0], drawnFirst ? 255 : 0);
+    }
+}
+
 TEST(BitmapContext, ImageOverWholeContextKeepsItsBytesAndCompositesOverEarlierDrawing)
 {
     // Premultiplied pixels, transparent, translucent and opaque.

@@ -50,7 +50,10 @@ TEST(SystemSymbols, ComposedNumbersCutTheDigitOut)
         EXPECT_GT(hole.count, 0);
     }
     // Different digits draw differently.
-    auto bytes = [](const char* name) { return *renderSystemSymbol(name, 20, FontWeight::regular, 1)->pixels(); };
+    auto bytes = [](const char* name) {
+        auto pixels = renderSystemSymbol(name, 20, FontWeight::regular, 1)->pixels();
+        return std::vector<std::uint8_t>(pixels->begin(), pixels->end());
+    };
     EXPECT_NE(bytes("3.circle.fill"), bytes("5.circle.fill"));
 }
 
