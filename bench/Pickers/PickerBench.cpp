@@ -24,7 +24,11 @@
 #include <Foundation/Device.h>
 #include <QuartzCore/CARenderer.h>
 #include <QuartzCore/CARetainedFrame.h>
+#include <UIKit/NSAttributedString.h>
 #include <UIKit/UIDeviceProfile.h>
+#include <UIKit/UIFont.h>
+#include <UIKit/UIGraphics.h>
+#include <UIKit/UIImage.h>
 #include <UIKit/UIFrameLoop.h>
 #include <UIKit/UITouchSynthesis.h>
 #include <UIKit/UIWindow.h>
@@ -55,31 +59,55 @@ void resetPeak()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-// The performance table's rows: the median choice against 100 ms, the worst peak growth
-// against 64 MB.
+// One choice of the emoji, as the sheet makes it: the time it takes, and how far the process's
+// resident high-water mark rose above its size just before (the kernel's own count, reset for
+// the choice: every page the choice touched, the kept image's included; pages of the image no
+// one has written stay unbacked and are not counted).
+struct Choice {
+    double milliseconds = 0;
+    long peakGrowthKilobytes = 0;
+    std::size_t imageBytes = 0;
+};
+
+Choice choose(const char* emoji)
+{
+    resetPeak();
+    long before = statusKilobytes("VmRSS:");
+    Ref<UIImage> image;
+    Choice choice;
+    choice.milliseconds = bench::milliseconds([&] { image = TKEmojiViewController::renderEmoji(emoji); });
+    choice.peakGrowthKilobytes = statusKilobytes("VmHWM:") - before;
+    choice.imageBytes = image->CGImage()->bytesPerRow() * image->CGImage()->height();
+    benchmark::DoNotOptimize(image);
+    return choice;
+}
+
+// The performance table's rows: the median warm choice against 100 ms, the worst peak growth
+// (cold or warm) against 64 MB. Also reported: the first choice of the process on its own
+// (`cold_ms`, `cold_peak_growth_MB`), after only what the sheet itself has done before a choice
+// can happen - drawing its emoji at the cells' size, which loads the colour font.
 void ChooseEmoji(benchmark::State& state)
 {
-    // The sheet has drawn its emoji before a choice: the font is loaded by then.
-    TKEmojiViewController::renderEmoji("🙂");
-    size_t bytes = 0;
-    long peakGrowth = 0;
+    // Once per process, however often Google Benchmark runs this function.
+    static const Choice cold = [] {
+        UIGraphicsBeginImageContextWithOptions({ 48, 48 }, false, 0);
+        NSStringDrawAtPoint("🙂", CGPointZero, { { NSFontAttributeName, UIFont::systemFontOfSize(30, UIFontWeightSemibold) } });
+        UIGraphicsEndImageContext();
+        return choose("😀");
+    }();
     std::vector<double> times;
+    long peakGrowth = cold.peakGrowthKilobytes;
+    std::size_t bytes = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        resetPeak();
-        long before = statusKilobytes("VmRSS:");
-        state.ResumeTiming();
-        Ref<UIImage> image;
-        times.push_back(bench::milliseconds([&] { image = TKEmojiViewController::renderEmoji("😀"); }));
-        bytes = image->CGImage()->width() * image->CGImage()->height() * 4;
-        benchmark::DoNotOptimize(image);
-        state.PauseTiming();
-        peakGrowth = std::max(peakGrowth, statusKilobytes("VmHWM:") - before);
-        image.reset();
-        state.ResumeTiming();
+        Choice warm = choose("😀");
+        times.push_back(warm.milliseconds);
+        peakGrowth = std::max(peakGrowth, warm.peakGrowthKilobytes);
+        bytes = warm.imageBytes;
     }
     state.counters["image_MB"] = double(bytes) / (1024 * 1024);
     state.counters["peak_growth_MB"] = double(peakGrowth) / 1024;
+    state.counters["cold_ms"] = cold.milliseconds;
+    state.counters["cold_peak_growth_MB"] = double(cold.peakGrowthKilobytes) / 1024;
     state.counters["ours"] = bench::median(times);
     state.counters["peer"] = 100;
     state.counters["ours_MB"] = double(peakGrowth) / 1024; // the worst choice, not the median: a budget of peak memory
