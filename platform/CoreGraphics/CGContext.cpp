@@ -813,10 +813,10 @@ cairo_surface_t* CGImageGetCairoSurface(const CGImage& image)
         if (image.bytesPerRow() % 4 == 0) {
             // Wrap the pixels as they are; the surface keeps them alive through its user data, so
             // a surface Cairo still references never reads freed memory.
-            auto* keep = new CGImage::Pixels(image.pixels());
+            auto* keep = new CGImage::Bytes(image.pixels());
             surface = cairo_image_surface_create_for_data(const_cast<unsigned char*>(image.pixels()->data()), format, w,
                 h, int(image.bytesPerRow()));
-            cairo_surface_set_user_data(surface, &pixelsKey, keep, [](void* p) { delete static_cast<CGImage::Pixels*>(p); });
+            cairo_surface_set_user_data(surface, &pixelsKey, keep, [](void* p) { delete static_cast<CGImage::Bytes*>(p); });
         } else {
             surface = cairo_image_surface_create(format, w, h);
             cairo_surface_flush(surface);

@@ -1,6 +1,6 @@
 #include <CoreGraphics/CGImage.h>
 
-Ref<CGImage> CGImage::create(std::size_t width, std::size_t height, std::size_t bytesPerRow, Pixels pixels,
+Ref<CGImage> CGImage::create(std::size_t width, std::size_t height, std::size_t bytesPerRow, Bytes pixels,
     CGImageAlphaInfo alpha)
 {
     if (width == 0 || height == 0 || !pixels || bytesPerRow < 4 * width || pixels->size() < bytesPerRow * height)
@@ -8,8 +8,8 @@ Ref<CGImage> CGImage::create(std::size_t width, std::size_t height, std::size_t 
     return std::make_shared<CGImage>(width, height, bytesPerRow, std::move(pixels), alpha);
 }
 
-Ref<CGImage> CGImage::create(std::size_t width, std::size_t height, std::size_t bytesPerRow,
-    std::shared_ptr<const std::vector<std::uint8_t>> pixels, CGImageAlphaInfo alpha)
+Ref<CGImage> CGImage::create(std::size_t width, std::size_t height, std::size_t bytesPerRow, Pixels pixels,
+    CGImageAlphaInfo alpha)
 {
     if (!pixels)
         return nullptr;
@@ -23,7 +23,7 @@ Ref<CGImage> CGImage::create(std::size_t width, std::size_t height, std::vector<
     return create(width, height, 4 * width, std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba)), alpha);
 }
 
-CGImage::CGImage(std::size_t width, std::size_t height, std::size_t bytesPerRow, Pixels pixels, CGImageAlphaInfo alpha)
+CGImage::CGImage(std::size_t width, std::size_t height, std::size_t bytesPerRow, Bytes pixels, CGImageAlphaInfo alpha)
     : m_width(width)
     , m_height(height)
     , m_bytesPerRow(bytesPerRow)

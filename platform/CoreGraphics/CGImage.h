@@ -9,6 +9,7 @@
 // them. Width or height 0 is not an image: create() refuses it.
 #include <ObjC/Ref.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,10 @@ public:
     std::size_t size() const { return m_size; }
     const std::uint8_t* begin() const { return m_data; }
     const std::uint8_t* end() const { return m_data + m_size; }
+    // The bytes as a vector of their own, and compared byte for byte.
+    operator std::vector<std::uint8_t>() const { return { begin(), end() }; }
+    friend bool operator==(const CGImageBytes& a, const CGImageBytes& b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
+    friend bool operator==(const CGImageBytes& a, const std::vector<std::uint8_t>& b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
 
 private:
     const std::uint8_t* m_data;
@@ -43,13 +48,16 @@ private:
 
 class CGImage {
 public:
-    using Pixels = std::shared_ptr<const CGImageBytes>;
+    // A vector of bytes handed over whole (with a deleter of its own, say, that recycles it).
+    using Pixels = std::shared_ptr<const std::vector<std::uint8_t>>;
+    // Bytes as the image holds them: a vector's, or a block another owner keeps alive.
+    using Bytes = std::shared_ptr<const CGImageBytes>;
 
     // Null for a zero or negative size, or a buffer smaller than bytesPerRow * height.
+    static Ref<CGImage> create(std::size_t width, std::size_t height, std::size_t bytesPerRow, Bytes bytes,
+        CGImageAlphaInfo alpha = CGImageAlphaInfo::PremultipliedLast);
     static Ref<CGImage> create(std::size_t width, std::size_t height, std::size_t bytesPerRow, Pixels pixels,
         CGImageAlphaInfo alpha = CGImageAlphaInfo::PremultipliedLast);
-    static Ref<CGImage> create(std::size_t width, std::size_t height, std::size_t bytesPerRow,
-        std::shared_ptr<const std::vector<std::uint8_t>> pixels, CGImageAlphaInfo alpha = CGImageAlphaInfo::PremultipliedLast);
     // Tightly packed (bytesPerRow = 4 * width), taking the buffer.
     static Ref<CGImage> create(std::size_t width, std::size_t height, std::vector<std::uint8_t> rgba,
         CGImageAlphaInfo alpha = CGImageAlphaInfo::PremultipliedLast);
@@ -60,12 +68,12 @@ public:
     std::size_t bitsPerComponent() const { return 8; }
     std::size_t bitsPerPixel() const { return 32; }
     CGImageAlphaInfo alphaInfo() const { return m_alpha; }
-    const Pixels& pixels() const { return m_pixels; }
+    const Bytes& pixels() const { return m_pixels; }
     const std::uint8_t* row(std::size_t y) const { return m_pixels->data() + y * m_bytesPerRow; }
     // The four bytes of pixel (x, y), top-left origin.
     const std::uint8_t* pixel(std::size_t x, std::size_t y) const { return row(y) + 4 * x; }
 
-    CGImage(std::size_t width, std::size_t height, std::size_t bytesPerRow, Pixels pixels, CGImageAlphaInfo alpha);
+    CGImage(std::size_t width, std::size_t height, std::size_t bytesPerRow, Bytes pixels, CGImageAlphaInfo alpha);
 
     // Drawing data derived from the pixels (CoreGraphics' surface for the image), made by `make`
     // on first use and kept with the image, which never changes. Any thread.
@@ -75,7 +83,7 @@ private:
     std::size_t m_width;
     std::size_t m_height;
     std::size_t m_bytesPerRow;
-    Pixels m_pixels;
+    Bytes m_pixels;
     CGImageAlphaInfo m_alpha;
     mutable std::mutex m_backendLock;
     mutable std::shared_ptr<void> m_backend;
