@@ -70,6 +70,10 @@ std::shared_ptr<MovieRecording> MovieRecording::start(Setup setup)
     const bool microphoneAllowed = s.session.microphone && PrivacyStore::status("microphone") == PrivacyStore::Status::authorized;
     settings.hasAudio = microphoneAllowed;
     settings.container = ContainerFormat::QuickTime;
+    // A live recording must keep up with the camera on a busy device (the screen is drawn at the
+    // same time): the fastest preset, about half the CPU per frame of the default one, for a
+    // somewhat larger file.
+    settings.encoder.preset = "ultrafast";
     auto file = media::MovieFile::writeDevice(s.url->path());
     auto writer = file ? MovieWriter::open(file.value(), settings) : MediaResult<std::unique_ptr<MovieWriter>>(file.error());
     if (!writer) {

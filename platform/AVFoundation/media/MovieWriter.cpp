@@ -5,7 +5,11 @@
 #include <AVFoundation/media/PictureConverter.h>
 #include <AVFoundation/media/VideoEncoder.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -100,12 +104,42 @@ MediaStatus MovieWriter::appendVideoFrame(const CGImage& frame, double seconds)
     auto buffer = m_video->frameBuffer();
     if (!buffer)
         return fail(buffer.error());
-    if (auto status = m_converter->imageToFrame(frame, *buffer.value()); !status)
+    if (auto status = convert(frame, *buffer.value()); !status)
         return fail(status.error());
     if (auto status = m_video->encode(*buffer.value(), pts); !status)
         return fail(status.error());
     m_lastPts = pts;
     return {};
+}
+
+MediaStatus MovieWriter::convert(const CGImage& frame, AVFrame& buffer)
+{
+    const int width = m_settings.width, height = m_settings.height;
+    const std::size_t rowBytes = 4 * frame.width();
+    const bool comparable = m_lastPixels && m_lastPixels->size() == frame.pixels()->size()
+        && m_lastBytesPerRow == frame.bytesPerRow() && frame.width() == std::size_t(width) && frame.height() == std::size_t(height);
+    std::optional<std::pair<int, int>> band; // [first, end) of the rows that changed
+    if (comparable && m_lastPixels != frame.pixels()) {
+        auto same = [&](int y) { return std::memcmp(frame.row(std::size_t(y)), m_lastPixels->data() + std::size_t(y) * m_lastBytesPerRow, rowBytes) == 0; };
+        int first = 0, end = height;
+        while (first < end && same(first))
+            ++first;
+        while (end > first && same(end - 1))
+            --end;
+        band = std::pair { first, end };
+    } else if (comparable) {
+        band = std::pair { 0, 0 }; // the very same pixels
+    }
+    m_lastPixels = frame.pixels();
+    m_lastBytesPerRow = frame.bytesPerRow();
+    if (!band)
+        return m_converter->imageToFrame(frame, buffer);
+    auto [first, end] = *band;
+    if (first >= end)
+        return {}; // nothing changed: the buffer already holds this picture
+    first &= ~1; // whole chroma rows
+    end = std::min(height, end + (end & 1));
+    return m_converter->imageRowsToFrame(frame, buffer, first, end - first);
 }
 
 MediaStatus MovieWriter::appendAudio(const float* samples, std::size_t count, double seconds)

@@ -32,6 +32,8 @@ struct MovieWriterSettings {
     VideoEncoderSettings encoder;
 };
 
+struct AVFrame;
+
 namespace media {
 class MovieFile;
 class MovieMuxer;
@@ -68,12 +70,19 @@ private:
     MovieWriter() = default;
     MediaStatus fail(MediaError error);
     MediaStatus ready();
+    // Brings the encoder's frame buffer to `frame`'s picture.
+    MediaStatus convert(const CGImage& frame, AVFrame& buffer);
 
     MovieWriterSettings m_settings;
     std::unique_ptr<media::MovieMuxer> m_muxer;
     std::unique_ptr<media::VideoEncoder> m_video;
     std::unique_ptr<media::AudioEncoder> m_audio;
     std::unique_ptr<media::PictureConverter> m_converter;
+    // The pixels last converted into the encoder's frame buffer, which keeps them between
+    // frames: the next frame converts only the rows that differ (a camera's picture changes
+    // little from frame to frame).
+    CGImage::Pixels m_lastPixels;
+    std::size_t m_lastBytesPerRow = 0;
     std::int64_t m_lastPts = INT64_MIN;
     bool m_finished = false;
     std::unique_ptr<MediaError> m_error;

@@ -74,6 +74,28 @@ MediaStatus PictureConverter::imageToFrame(const CGImage& image, AVFrame& frame)
     return {};
 }
 
+MediaStatus PictureConverter::imageRowsToFrame(const CGImage& image, AVFrame& frame, int firstRow, int rows)
+{
+    const int width = static_cast<int>(image.width()), height = static_cast<int>(image.height());
+    const bool band = frame.format == AV_PIX_FMT_YUV420P && frame.width == width && frame.height == height && firstRow >= 0
+        && rows > 0 && firstRow + rows <= height && firstRow % 2 == 0 && (rows % 2 == 0 || firstRow + rows == height);
+    if (!band)
+        return imageToFrame(image, frame);
+    // Same size, no vertical filtering: a band of whole chroma rows converts on its own to what
+    // the whole picture gives there.
+    m_bandContext.reset(sws_getCachedContext(m_bandContext.release(), width, rows, AV_PIX_FMT_RGB0, width, rows,
+        AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr));
+    if (!m_bandContext)
+        return MediaError { MediaErrorCode::Codec, "no conversion from RGBA to the encoder's pixel format" };
+    const std::uint8_t* src[4] = { image.row(static_cast<std::size_t>(firstRow)), nullptr, nullptr, nullptr };
+    const int srcStride[4] = { static_cast<int>(image.bytesPerRow()), 0, 0, 0 };
+    std::uint8_t* dst[4] = { frame.data[0] + static_cast<std::ptrdiff_t>(firstRow) * frame.linesize[0],
+        frame.data[1] + static_cast<std::ptrdiff_t>(firstRow / 2) * frame.linesize[1],
+        frame.data[2] + static_cast<std::ptrdiff_t>(firstRow / 2) * frame.linesize[2], nullptr };
+    sws_scale(m_bandContext.get(), src, srcStride, 0, rows, dst, frame.linesize);
+    return {};
+}
+
 CGImageRef PictureConverter::frameToImage(const AVFrame& frame, int width, int height)
 {
     if (width <= 0 || height <= 0) {

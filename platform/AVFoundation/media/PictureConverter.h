@@ -15,6 +15,11 @@ public:
     // Draws `image` into `frame`, which already has its format, size and buffers.
     // Fails only when swscale refuses the formats.
     MediaStatus imageToFrame(const CGImage& image, AVFrame& frame);
+    // Converts only rows [firstRow, firstRow + rows) of `image` into the same rows of `frame`,
+    // leaving the others as they are: the same bytes there as a whole conversion gives. For a
+    // yuv420p frame of the image's size, with `firstRow` and `rows` even (or the band reaching
+    // the last row); otherwise the whole image is converted.
+    MediaStatus imageRowsToFrame(const CGImage& image, AVFrame& frame, int firstRow, int rows);
     // A new opaque RGBA image of the frame, at the frame's size (or `width` x `height` when given).
     CGImageRef frameToImage(const AVFrame& frame, int width = 0, int height = 0);
 
@@ -23,6 +28,7 @@ public:
 
 private:
     SwsPtr m_context; // reused by sws_getCachedContext while the shape stays the same
+    SwsPtr m_bandContext; // the same for bands of rows, kept apart so that both stay cached
     SwsContext* contextFor(int sw, int sh, AVPixelFormat sf, int dw, int dh, AVPixelFormat df);
 
     // Pixels for a new image of `bytes` bytes: a buffer of a released image when one of that size

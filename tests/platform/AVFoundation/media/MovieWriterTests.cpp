@@ -3,9 +3,11 @@
 #include "MediaTestSupport.h"
 
 #include <AVFoundation/media/MovieReader.h>
+#include <AVFoundation/media/PictureConverter.h>
 #include <AVFoundation/media/SyntheticMicrophone.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 using namespace mediatest;
@@ -33,6 +35,84 @@ TEST_F(MovieWriterTest, WrittenMovieReadsBackWithItsTracks)
     EXPECT_EQ(info.audioTracks[0].sampleRate, 44100);
     EXPECT_EQ(info.audioTracks[0].channels, 1);
     EXPECT_NEAR(info.duration, 2.0, 0.05);
+}
+
+TEST_F(MovieWriterTest, FramesThatChangeInPartsShowEveryChange)
+{
+    // A camera's frames differ from their predecessor in a band, everywhere, or not at all (the
+    // same pixels handed in twice); each decoded frame must show its own picture.
+    const int width = 64, height = 48;
+    const mediatest::Colour red { 220, 30, 30 }, blue { 40, 50, 220 }, green { 30, 200, 40 };
+    auto banded = [&](int top, int bottom, mediatest::Colour band) {
+        std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const mediatest::Colour c = y >= top && y < bottom ? band : red;
+                std::uint8_t* p = &pixels[(std::size_t(y) * width + x) * 4];
+                p[0] = std::uint8_t(c[0]), p[1] = std::uint8_t(c[1]), p[2] = std::uint8_t(c[2]), p[3] = 255;
+            }
+        return CGImage::create(width, height, std::move(pixels));
+    };
+    const CGImageRef allGreen = mediatest::solidImage(width, height, green);
+    // Bands starting and ending on odd rows share chroma rows with their neighbours.
+    const CGImageRef frames[] = { mediatest::solidImage(width, height, red), banded(17, 31, blue), banded(17, 31, blue),
+        mediatest::solidImage(width, height, red), banded(0, 9, blue), banded(41, 48, blue), allGreen, allGreen,
+        mediatest::solidImage(width, height, red) };
+    const std::string file = path("parts.mov");
+    MovieWriterSettings settings = defaults();
+    settings.hasAudio = false;
+    auto writer = MovieWriter::open(file, settings);
+    ASSERT_TRUE(writer);
+    for (std::size_t i = 0; i < std::size(frames); ++i)
+        ASSERT_TRUE(writer.value()->appendVideoFrame(*frames[i], double(i) / settings.frameRate));
+    ASSERT_TRUE(writer.value()->finish());
+
+    auto reader = MovieReader::open(file);
+    ASSERT_TRUE(reader);
+    for (std::size_t i = 0; i < std::size(frames); ++i) {
+        SCOPED_TRACE(i);
+        auto decoded = reader.value()->nextFrame();
+        ASSERT_TRUE(decoded);
+        const CGImage& shown = *decoded.value().image;
+        for (int y : { 2, 12, 24, 36, 45 })
+            EXPECT_TRUE(mediatest::pixelNear(shown, 32, y, { frames[i]->pixel(32, y)[0], frames[i]->pixel(32, y)[1], frames[i]->pixel(32, y)[2] }));
+    }
+}
+
+TEST(PictureConverterTest, ABandOfRowsConvertsToWhatTheWholePictureGivesThere)
+{
+    const int width = 70, height = 40;
+    auto picture = [&](int changedTop, int changedBottom) {
+        std::vector<std::uint8_t> pixels(std::size_t(width) * height * 4);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                std::uint8_t* p = &pixels[(std::size_t(y) * width + x) * 4];
+                const bool changed = y >= changedTop && y < changedBottom;
+                p[0] = std::uint8_t(x * 3 + (changed ? 90 : 0)), p[1] = std::uint8_t(y * 5), p[2] = std::uint8_t((x * y) & 0xFF);
+                p[3] = 255;
+            }
+        return CGImage::create(width, height, std::move(pixels));
+    };
+    auto frame = [&] {
+        media::FramePtr f = media::makeFrame();
+        f->format = AV_PIX_FMT_YUV420P;
+        f->width = width;
+        f->height = height;
+        EXPECT_GE(av_frame_get_buffer(f.get(), 0), 0);
+        return f;
+    };
+    const CGImageRef before = picture(0, 0), after = picture(11, 23);
+    media::PictureConverter converter;
+    media::FramePtr whole = frame(), patched = frame();
+    ASSERT_TRUE(converter.imageToFrame(*after, *whole));
+    ASSERT_TRUE(converter.imageToFrame(*before, *patched));
+    ASSERT_TRUE(converter.imageRowsToFrame(*after, *patched, 10, 14)); // rows 10 ... 23, whole chroma rows
+    for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? height : height / 2, bytes = plane == 0 ? width : width / 2;
+        for (int y = 0; y < rows; ++y)
+            ASSERT_EQ(std::memcmp(whole->data[plane] + y * whole->linesize[plane], patched->data[plane] + y * patched->linesize[plane], bytes), 0)
+                << "plane " << plane << " row " << y;
+    }
 }
 
 TEST_F(MovieWriterTest, ContainerFollowsTheExtensionUnlessChosen)
