@@ -76,6 +76,11 @@ struct ProcessEndTests : testing::Test {
         if (pid == 0) {
             // The window on SDL's off-screen display: no X server needed.
             setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            // Under AddressSanitizer an app would turn a SIGSEGV into its own report and an
+            // abort, depending on whether its handler is in place yet; let the signal kill it
+            // as it would on the device.
+            const char* options = getenv("ASAN_OPTIONS");
+            setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":handle_segv=0").c_str(), 1);
             int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int none = open("/dev/null", O_WRONLY);
             dup2(none, 1);
