@@ -81,7 +81,7 @@ private:
     // The pixels last converted into the encoder's frame buffer, which keeps them between
     // frames: the next frame converts only the rows that differ (a camera's picture changes
     // little from frame to frame).
-    CGImage::Pixels m_lastPixels;
+    CGImage::Bytes m_lastPixels;
     std::size_t m_lastBytesPerRow = 0;
     std::int64_t m_lastPts = INT64_MIN;
     bool m_finished = false;
