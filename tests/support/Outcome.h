@@ -18,8 +18,15 @@ public:
         m_onMainThread = MainLoop::isMainThread();
         ++m_count;
     }
-    // False when it was never set within `seconds` of running the loop.
-    bool wait(double seconds = 20) { return Dispatch::runUntil([this] { return m_count.load() > 0; }, seconds); }
+    // False when it was never set within `seconds` of running the loop. Seen under the lock, so
+    // the setter is out of `set` before the waiter may let the outcome go.
+    bool wait(double seconds = 20)
+    {
+        return Dispatch::runUntil([this] {
+            std::lock_guard guard(m_lock);
+            return m_count.load() > 0;
+        }, seconds);
+    }
     T value()
     {
         std::lock_guard guard(m_lock);
