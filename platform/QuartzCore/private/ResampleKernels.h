@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__GNUC__) && !defined(__clang__)
+#if defined(__GNUC__)
 // The vector helpers are always inlined, so their ABI never shows.
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -21,6 +21,25 @@
 namespace render::kernels {
 
 #define KERNEL [[gnu::always_inline]] inline
+
+// The lanes of a and b picked by `mask` (lane i of the result is lane mask[i] of a then b,
+// taken modulo twice the lane count). GCC has it built in; Clang, which builds only the
+// sanitizer and fuzzing variants, picks the lanes one by one.
+template <class V, class M>
+KERNEL V shuffle(V a, V b, M mask)
+{
+#if defined(__clang__)
+    constexpr int lanes = int(sizeof(V) / sizeof(a[0]));
+    V r;
+    for (int i = 0; i < lanes; ++i) {
+        const int m = int(mask[i]) % (2 * lanes);
+        r[i] = m < lanes ? a[m] : b[m - lanes];
+    }
+    return r;
+#else
+    return __builtin_shuffle(a, b, mask);
+#endif
+}
 
 // One sampling position along an image axis: pixels `index` and `index + 1`, the second
 // weighted `weight` / 256. The last pixel is reached as the one before it at full weight, so a
@@ -115,9 +134,9 @@ struct Vectors {
     {
         constexpr u8 lo = low(), hi = low() + 8, pack = narrow();
         const u8 zero {};
-        const u16 l = (u16(__builtin_shuffle(a, zero, lo)) * (256 - wLow) + u16(__builtin_shuffle(b, zero, lo)) * wLow) >> 8;
-        const u16 h = (u16(__builtin_shuffle(a, zero, hi)) * (256 - wHigh) + u16(__builtin_shuffle(b, zero, hi)) * wHigh) >> 8;
-        return __builtin_shuffle(u8(l), u8(h), pack);
+        const u16 l = (u16(shuffle(a, zero, lo)) * (256 - wLow) + u16(shuffle(b, zero, lo)) * wLow) >> 8;
+        const u16 h = (u16(shuffle(a, zero, hi)) * (256 - wHigh) + u16(shuffle(b, zero, hi)) * wHigh) >> 8;
+        return shuffle(u8(l), u8(h), pack);
     }
     KERNEL static u8 lerp(u8 a, u8 b, std::uint16_t w)
     {
@@ -130,26 +149,26 @@ struct Vectors {
     KERNEL static void transposeStore(u32* v, std::uint32_t* lines, std::size_t pitch)
     {
         if constexpr (N == 16) {
-            const u32 t0 = __builtin_shuffle(v[0], v[1], u32 { 0, 4, 1, 5 }), t1 = __builtin_shuffle(v[0], v[1], u32 { 2, 6, 3, 7 });
-            const u32 t2 = __builtin_shuffle(v[2], v[3], u32 { 0, 4, 1, 5 }), t3 = __builtin_shuffle(v[2], v[3], u32 { 2, 6, 3, 7 });
-            store(lines, __builtin_shuffle(t0, t2, u32 { 0, 1, 4, 5 }));
-            store(lines + pitch, __builtin_shuffle(t0, t2, u32 { 2, 3, 6, 7 }));
-            store(lines + 2 * pitch, __builtin_shuffle(t1, t3, u32 { 0, 1, 4, 5 }));
-            store(lines + 3 * pitch, __builtin_shuffle(t1, t3, u32 { 2, 3, 6, 7 }));
+            const u32 t0 = shuffle(v[0], v[1], u32 { 0, 4, 1, 5 }), t1 = shuffle(v[0], v[1], u32 { 2, 6, 3, 7 });
+            const u32 t2 = shuffle(v[2], v[3], u32 { 0, 4, 1, 5 }), t3 = shuffle(v[2], v[3], u32 { 2, 6, 3, 7 });
+            store(lines, shuffle(t0, t2, u32 { 0, 1, 4, 5 }));
+            store(lines + pitch, shuffle(t0, t2, u32 { 2, 3, 6, 7 }));
+            store(lines + 2 * pitch, shuffle(t1, t3, u32 { 0, 1, 4, 5 }));
+            store(lines + 3 * pitch, shuffle(t1, t3, u32 { 2, 3, 6, 7 }));
         } else {
             u32 t[8], u[8];
             for (int j = 0; j < 8; j += 2) {
-                t[j] = __builtin_shuffle(v[j], v[j + 1], u32 { 0, 8, 1, 9, 4, 12, 5, 13 });
-                t[j + 1] = __builtin_shuffle(v[j], v[j + 1], u32 { 2, 10, 3, 11, 6, 14, 7, 15 });
+                t[j] = shuffle(v[j], v[j + 1], u32 { 0, 8, 1, 9, 4, 12, 5, 13 });
+                t[j + 1] = shuffle(v[j], v[j + 1], u32 { 2, 10, 3, 11, 6, 14, 7, 15 });
             }
             for (int j = 0; j < 8; j += 4)
                 for (int k = 0; k < 2; ++k) {
-                    u[j + 2 * k] = __builtin_shuffle(t[j + k], t[j + k + 2], u32 { 0, 1, 8, 9, 4, 5, 12, 13 });
-                    u[j + 2 * k + 1] = __builtin_shuffle(t[j + k], t[j + k + 2], u32 { 2, 3, 10, 11, 6, 7, 14, 15 });
+                    u[j + 2 * k] = shuffle(t[j + k], t[j + k + 2], u32 { 0, 1, 8, 9, 4, 5, 12, 13 });
+                    u[j + 2 * k + 1] = shuffle(t[j + k], t[j + k + 2], u32 { 2, 3, 10, 11, 6, 7, 14, 15 });
                 }
             for (int k = 0; k < 4; ++k) {
-                store(lines + std::size_t(k) * pitch, __builtin_shuffle(u[k], u[k + 4], u32 { 0, 1, 2, 3, 8, 9, 10, 11 }));
-                store(lines + std::size_t(k + 4) * pitch, __builtin_shuffle(u[k], u[k + 4], u32 { 4, 5, 6, 7, 12, 13, 14, 15 }));
+                store(lines + std::size_t(k) * pitch, shuffle(u[k], u[k + 4], u32 { 0, 1, 2, 3, 8, 9, 10, 11 }));
+                store(lines + std::size_t(k + 4) * pitch, shuffle(u[k], u[k + 4], u32 { 4, 5, 6, 7, 12, 13, 14, 15 }));
             }
         }
     }
@@ -193,8 +212,8 @@ KERNEL void sampleRow(const std::uint8_t* row, const Tap* taps, const std::uint1
             even = typename V::u32 { 0, 2, 4, 6, 8, 10, 12, 14 };
         }
         odd = even + 1;
-        const typename V::u32 first = __builtin_shuffle(typename V::u32(lo), typename V::u32(hi), even);
-        const typename V::u32 second = __builtin_shuffle(typename V::u32(lo), typename V::u32(hi), odd);
+        const typename V::u32 first = shuffle(typename V::u32(lo), typename V::u32(hi), even);
+        const typename V::u32 second = shuffle(typename V::u32(lo), typename V::u32(hi), odd);
         store(line + i, V::lerp(typename V::u8(first), typename V::u8(second), load<typename V::u16>(weights), load<typename V::u16>(weights + 2 * P)));
     }
     for (; i < count; ++i)
