@@ -1,9 +1,13 @@
 #include "ColourGlyphs.h"
 
 #include <cairo-ft.h>
+#include <pango/pangofc-font.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+#include <string>
 #include <utility>
 
 namespace ColourGlyphs {
@@ -15,19 +19,40 @@ struct FaceKind {
     double strikePixels = 0; // a bitmap font's largest strike, pixels per em; 0 for outlines
 };
 
-FaceKind faceKind(cairo_scaled_font_t* font)
+// What the face behind `font` is, read once per font file from a face of our own: asking the
+// scaled font to lend its face takes and gives back Cairo's font lock in two calls, which the
+// thread checker cannot follow.
+FaceKind faceKind(PangoFont* font)
 {
+    if (!font || !PANGO_IS_FC_FONT(font))
+        return {};
+    FcPattern* pattern = pango_fc_font_get_pattern(PANGO_FC_FONT(font));
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (!pattern || FcPatternGetString(pattern, FC_FILE, 0, &file) != FcResultMatch || !file)
+        return {};
+    FcPatternGetInteger(pattern, FC_INDEX, 0, &index);
+
+    struct Faces {
+        std::mutex lock;
+        FT_Library library = nullptr;
+        std::map<std::pair<std::string, int>, FaceKind> kinds;
+    };
+    static Faces* faces = new Faces; // lives as long as the process, like the fonts
+    std::lock_guard guard(faces->lock);
+    auto key = std::pair { std::string(reinterpret_cast<const char*>(file)), index };
+    if (auto found = faces->kinds.find(key); found != faces->kinds.end())
+        return found->second;
     FaceKind kind;
-    if (!font || cairo_scaled_font_get_type(font) != CAIRO_FONT_TYPE_FT)
-        return kind;
-    FT_Face face = cairo_ft_scaled_font_lock_face(font);
-    if (!face)
-        return kind;
-    kind.colour = FT_HAS_COLOR(face);
-    if (kind.colour && !FT_IS_SCALABLE(face))
-        for (int i = 0; i < face->num_fixed_sizes; ++i)
-            kind.strikePixels = std::max(kind.strikePixels, face->available_sizes[i].y_ppem / 64.0);
-    cairo_ft_scaled_font_unlock_face(font);
+    FT_Face face = nullptr;
+    if ((faces->library || FT_Init_FreeType(&faces->library) == 0) && FT_New_Face(faces->library, key.first.c_str(), index, &face) == 0) {
+        kind.colour = FT_HAS_COLOR(face);
+        if (kind.colour && !FT_IS_SCALABLE(face))
+            for (int i = 0; i < face->num_fixed_sizes; ++i)
+                kind.strikePixels = std::max(kind.strikePixels, face->available_sizes[i].y_ppem / 64.0);
+        FT_Done_Face(face);
+    }
+    faces->kinds.emplace(key, kind);
     return kind;
 }
 
@@ -146,7 +171,7 @@ void drawAtDeviceResolution(cairo_t* cr, cairo_scaled_font_t* font, const Placed
 
 } // namespace
 
-bool isColourFont(PangoFont* font) { return faceKind(scaledFont(font)).colour; }
+bool isColourFont(PangoFont* font) { return faceKind(font).colour; }
 
 std::vector<Placed> takeColourGlyphs(PangoLayout* layout)
 {
@@ -179,7 +204,7 @@ void draw(cairo_t* cr, const std::vector<Placed>& glyphs, double alpha)
 {
     for (const Placed& placed : glyphs) {
         cairo_scaled_font_t* font = scaledFont(placed.font);
-        FaceKind kind = faceKind(font);
+        FaceKind kind = faceKind(placed.font);
         if (kind.strikePixels > 0)
             drawFromStrike(cr, font, kind.strikePixels, placed, alpha);
         else
