@@ -4,6 +4,7 @@
 // while a status toast slides in and out over that screen, against copying the rectangles
 // they redraw (at rest, and once it is gone, no frame is drawn at all).
 #include <Support/BenchMain.h>
+#include <Support/AlbumsScreen.h>
 #include <Support/OursAndPeer.h>
 #include <Support/ScratchRoot.h>
 #include <Support/SharedFixture.h>
@@ -31,21 +32,6 @@
 #include <vector>
 
 namespace {
-
-class PUAlbumsGadgetViewController : public UIViewController {
-public:
-    OBJC_CLASS_WITH_METHODS(PUAlbumsGadgetViewController, UIViewController)
-};
-
-void PUAlbumsGadgetViewController::objcRegisterMethods(Class cls)
-{
-    objc::addMethod(cls, "viewWillAppear:", +[](id self, SEL, bool animated) {
-        static_cast<PUAlbumsGadgetViewController*>(self)->UIViewController::viewWillAppear(animated);
-    });
-    objc::addMethod(cls, "traitCollectionDidChange:", +[](id self, SEL, UITraitCollection* previous) {
-        static_cast<PUAlbumsGadgetViewController*>(self)->UIViewController::traitCollectionDidChange(previous);
-    });
-}
 
 // The peer of the entry: a load-time entry with nothing in it, called as ours is.
 __attribute__((noinline)) void EmptyLoad()

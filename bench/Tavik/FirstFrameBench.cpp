@@ -6,6 +6,7 @@
 // Real clock, the Photos process with the switch on; each round opens a new camera screen from
 // the Albums screen and closes it again. Part of the capture benchmarks' program (the first
 // open of the process is reported apart, since earlier benchmarks of the program warm it).
+#include <Support/AlbumsScreen.h>
 #include <Support/OursAndPeer.h>
 #include <Support/ScratchRoot.h>
 #include <Support/SharedFixture.h>
@@ -33,22 +34,6 @@
 
 #include <algorithm>
 #include <vector>
-
-// The Photos app's Albums screen, as the host defines it (the extension hooks these two).
-class PUAlbumsGadgetViewController : public UIViewController {
-public:
-    OBJC_CLASS_WITH_METHODS(PUAlbumsGadgetViewController, UIViewController)
-};
-
-void PUAlbumsGadgetViewController::objcRegisterMethods(Class cls)
-{
-    objc::addMethod(cls, "viewWillAppear:", +[](id self, SEL, bool animated) {
-        static_cast<PUAlbumsGadgetViewController*>(self)->UIViewController::viewWillAppear(animated);
-    });
-    objc::addMethod(cls, "traitCollectionDidChange:", +[](id self, SEL, UITraitCollection* previous) {
-        static_cast<PUAlbumsGadgetViewController*>(self)->UIViewController::traitCollectionDidChange(previous);
-    });
-}
 
 namespace {
 
