@@ -2,6 +2,8 @@
 #include <UIKit/UICollectionViewLayout.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -41,6 +43,8 @@ void UICollectionViewFlowLayout::prepareLayout()
 {
     m_attributes.clear();
     m_itemIndex.clear();
+    m_reachBefore.clear();
+    m_startAfter.clear();
     m_contentSize = CGSizeZero;
     UICollectionView* view = collectionView();
     if (!view)
@@ -127,16 +131,41 @@ void UICollectionViewFlowLayout::prepareLayout()
         }
     }
     m_contentSize = swapped(CGSize { across, along }, horizontal);
+
+    // Lines of mixed heights, or negative spacings, keep no order of their own on the scroll
+    // axis; the running furthest end and the remaining nearest start do.
+    size_t count = m_attributes.size();
+    m_reachBefore.assign(count, 0);
+    m_startAfter.assign(count, 0);
+    CGFloat reach = -std::numeric_limits<CGFloat>::infinity();
+    for (size_t i = 0; i < count; ++i) {
+        CGRect frame = swapped(m_attributes[i].frame, horizontal);
+        reach = std::max(reach, frame.origin.y + frame.size.height);
+        m_reachBefore[i] = reach;
+    }
+    CGFloat start = std::numeric_limits<CGFloat>::infinity();
+    for (size_t i = count; i-- > 0;) {
+        start = std::min(start, swapped(m_attributes[i].frame, horizontal).origin.y);
+        m_startAfter[i] = start;
+    }
 }
 
 std::vector<UICollectionViewLayoutAttributes> UICollectionViewFlowLayout::layoutAttributesForElementsInRect(CGRect rect) const
 {
-    // A plain pass: thousands of rectangles cost microseconds, and lines of mixed heights keep
-    // no order a search could rely on.
     std::vector<UICollectionViewLayoutAttributes> result;
-    for (const auto& attributes : m_attributes) {
-        if (CGRectIntersectsRect(attributes.frame, rect))
-            result.push_back(attributes);
+    bool horizontal = m_scrollDirection == UICollectionViewScrollDirection::horizontal;
+    CGRect along = swapped(CGRectStandardize(rect), horizontal);
+    size_t first = 0, end = m_attributes.size();
+    if (std::isfinite(along.origin.y) && std::isfinite(along.size.height)) {
+        // Only the elements whose span on the scroll axis can meet the rectangle's; touching
+        // spans are left to the intersection test below.
+        CGFloat low = along.origin.y, high = along.origin.y + along.size.height;
+        first = size_t(std::lower_bound(m_reachBefore.begin(), m_reachBefore.end(), low) - m_reachBefore.begin());
+        end = size_t(std::upper_bound(m_startAfter.begin(), m_startAfter.end(), high) - m_startAfter.begin());
+    }
+    for (size_t i = first; i < end; ++i) {
+        if (CGRectIntersectsRect(m_attributes[i].frame, rect))
+            result.push_back(m_attributes[i]);
     }
     return result;
 }

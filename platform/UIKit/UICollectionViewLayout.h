@@ -101,5 +101,9 @@ private:
     // Every element in layout order.
     std::vector<UICollectionViewLayoutAttributes> m_attributes;
     std::vector<std::vector<size_t>> m_itemIndex; // [section][item] -> index into m_attributes
+    // On the scroll axis: the furthest end of elements [0, i], the nearest start of [i, end).
+    // Both are monotonic, so a rectangle's elements are found by two binary searches.
+    std::vector<CGFloat> m_reachBefore;
+    std::vector<CGFloat> m_startAfter;
     CGSize m_contentSize {};
 };

@@ -10,6 +10,7 @@
 // Bitmap colour fonts (Noto Color Emoji's PNG strikes) are rendered at the strike's own pixel
 // size and scaled once, by the compositing, with Cairo's good filter; outline colour fonts are
 // rendered at the target's resolution and composited pixel for pixel.
+// The strike glyphs last drawn are kept decoded, up to a bound in bytes.
 //
 // Thread: main thread only, like the rest of the text code.
 #include <cairo.h>

@@ -43,6 +43,7 @@ public:
     std::vector<long> sections;
     std::vector<std::string> calls;
     CGFloat side = 0;
+    std::vector<CGFloat> heights; // items' heights in turn; empty: squares
 
     long numberOfSectionsInCollectionView(UICollectionView*) override { return static_cast<long>(sections.size()); }
     long numberOfItemsInSection(UICollectionView*, long section) override { return sections[section]; }
@@ -60,7 +61,10 @@ public:
         header->title = "section " + std::to_string(path.section);
         return header;
     }
-    std::optional<CGSize> sizeForItemAtIndexPath(UICollectionView*, UICollectionViewLayout*, NSIndexPath) override { return CGSize { side, side }; }
+    std::optional<CGSize> sizeForItemAtIndexPath(UICollectionView*, UICollectionViewLayout*, NSIndexPath path) override
+    {
+        return CGSize { side, heights.empty() ? side : heights[static_cast<size_t>(path.row) % heights.size()] };
+    }
     std::optional<CGSize> referenceSizeForHeaderInSection(UICollectionView* view, UICollectionViewLayout*, long) override
     {
         return CGSize { view->frame().size.width, 25 };
@@ -154,6 +158,34 @@ TEST_F(CollectionFixture, OnlyCellsOnScreenExistAndScrollingReusesThem)
     EXPECT_LE(NumberCell::made(), static_cast<int>(mostOnScreen) + 4);
     EXPECT_LE(collection->createdViewCount(), madeAtStart + 4 + 4 + 1);
     EXPECT_EQ(collection->supplementaryViewForElementKind(UICollectionElementKindSectionHeader, { 0, 0 }), nullptr);
+}
+
+// Lines of mixed heights that overlap (a negative line spacing) keep no order on the scroll
+// axis: what a rectangle finds must still be every element that meets it, in layout order.
+TEST_F(CollectionFixture, ElementsInARectAreAllThatMeetItWhateverTheLinesHeights)
+{
+    grid->heights = { 40, 160, 10, 90, 300, 25 };
+    build(390, { 37, 0, 23 });
+    auto& layout = *collection->collectionViewLayout();
+    static_cast<UICollectionViewFlowLayout&>(layout).setMinimumLineSpacing(-30);
+    collection->layoutIfNeeded();
+    auto everything = layout.layoutAttributesForElementsInRect(CGRectMake(-1e6, -1e6, 2e6, 2e6));
+    ASSERT_EQ(everything.size(), 37u + 23u + 3u) << "every item and the three headers";
+    const CGRect rects[] = {
+        CGRectMake(0, 0, 390, 1), CGRectMake(0, 500, 390, 600), CGRectMake(100, 800, 50, 50),
+        CGRectMake(0, 1000, 390, -400), // a negative height is the same rectangle upside down
+        CGRectMake(0, collection->contentSize().height - 5, 390, 100), CGRectMake(0, 1e5, 390, 10),
+    };
+    for (CGRect rect : rects) {
+        SCOPED_TRACE(testing::Message() << rect.origin.y << " + " << rect.size.height);
+        std::vector<NSIndexPath> expected, found;
+        for (const auto& attributes : everything)
+            if (CGRectIntersectsRect(attributes.frame, rect))
+                expected.push_back(attributes.indexPath);
+        for (const auto& attributes : layout.layoutAttributesForElementsInRect(rect))
+            found.push_back(attributes.indexPath);
+        EXPECT_EQ(found, expected);
+    }
 }
 
 TEST_F(CollectionFixture, AFingerHighlightsThenSelectsAndADragOnlyUnhighlights)

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -77,6 +78,27 @@ TEST(TextIntoContext, MatchesTheReferencePictures)
             EXPECT_GT(scan(*drawn, [&](Rgba p) { return p.a >= opaque && p.r > p.b + 100; }).count, 100);
         }
     }
+}
+
+// The emoji last drawn are kept decoded, up to a bound: one drawn again after hundreds of
+// others have pushed it out is decoded anew and looks exactly as it did.
+TEST(TextIntoContext, AnEmojiDrawnAgainAfterHundredsOfOthersLooksTheSame)
+{
+    const Case smile { "", "\U0001F642", 30, 3, 1 };
+    CGImageRef first = draw(smile);
+    ASSERT_TRUE(first);
+    std::string many;
+    for (char32_t c = 0x1F300; c < 0x1F450; ++c) // 336 pictographs, far past the bound
+        many += std::string { char(0xF0), char(0x80 | (c >> 12 & 0x3F)), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F)) };
+    CGImageRef others = draw(Case { "", many.c_str(), 30, 1, 1 });
+    ASSERT_TRUE(others);
+    EXPECT_GT(scan(*others, [](Rgba p) { return p.a >= 250 && p.r > p.b + 100; }).count, 336 * 50) << "the others were drawn";
+    CGImageRef again = draw(smile);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->width(), first->width());
+    ASSERT_EQ(again->height(), first->height());
+    for (std::size_t y = 0; y < first->height(); ++y)
+        ASSERT_EQ(std::memcmp(again->row(y), first->row(y), first->width() * 4), 0) << "row " << y;
 }
 
 } // namespace
