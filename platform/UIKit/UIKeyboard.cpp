@@ -72,14 +72,17 @@ void hide()
         });
 }
 
-void show(const Ref<UIWindow>& window)
+void show(const Ref<UIWindow>& window, const UIKeyInput& input)
 {
     auto& s = state();
-    if (s.view && s.window.lock() == window)
+    if (s.view && s.window.lock() == window) {
+        s.view->beginText(input.hasText());
         return;
+    }
     if (s.view)
         hide();
     auto view = make<UIKeyboardView>();
+    view->beginText(input.hasText());
     CGRect begin = hiddenFrame(*window);
     CGRect end = shownFrame(*window);
     view->layOutKeys(end.size.width);
@@ -102,8 +105,9 @@ void update()
     auto responder = UIResponder::currentFirstResponder();
     auto* view = dynamic_cast<UIView*>(responder.get());
     Ref<UIWindow> window = view ? view->window() : nullptr;
-    if (window && dynamic_cast<UIKeyInput*>(responder.get()))
-        show(window);
+    auto* input = dynamic_cast<UIKeyInput*>(responder.get());
+    if (window && input)
+        show(window, *input);
     else if (state().view)
         hide();
 }

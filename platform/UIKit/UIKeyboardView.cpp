@@ -92,6 +92,12 @@ const UIKeyboardView::Key* UIKeyboardView::keyAt(CGPoint point) const
     return nearest;
 }
 
+void UIKeyboardView::beginText(bool hasText)
+{
+    m_shifted = !hasText;
+    setNeedsDisplay();
+}
+
 void UIKeyboardView::press(const Key& key)
 {
     auto* input = dynamic_cast<UIKeyInput*>(UIResponder::currentFirstResponder().get());
@@ -109,8 +115,11 @@ void UIKeyboardView::press(const Key& key)
         m_shifted = !m_shifted;
         break;
     case KeyKind::backspace:
-        if (input)
+        if (input) {
             input->deleteBackward();
+            if (!input->hasText())
+                m_shifted = true; // back at the start of the text
+        }
         break;
     case KeyKind::space:
         if (input)

@@ -2,8 +2,9 @@
 // The on-screen keyboard: a light panel of key caps in the phone's layout (suggestion bar,
 // three letter rows with shift and delete, then "123", space and return). A tap on a key types
 // into the first responder through UIKeyInput: letters (capitalised while shift is on, which
-// lasts one letter), space, "\n" for return, deleteBackward for delete. "123" and the bar do
-// nothing.
+// lasts one letter and comes back at the start of a text: one with nothing typed yet, or one
+// that delete empties), space, "\n" for return, deleteBackward for delete. "123" and the bar
+// do nothing.
 //
 // Main thread only.
 #include <UIKit/UIView.h>
@@ -30,6 +31,8 @@ public:
     bool isShifted() const { return m_shifted; }
     // The key under a point of the bounds, or null.
     const Key* keyAt(CGPoint point) const;
+    // Another text takes the keys, the caret at its end: shift is on when it is empty.
+    void beginText(bool hasText);
     // Acts as a tap on the key would.
     void press(const Key& key);
 

@@ -198,6 +198,18 @@ TEST_F(TextViewFixture, TappingTheTextAndTheKeysTypes)
     EXPECT_GT(key[0], 240);
     EXPECT_LT(panel[0], 225);
     EXPECT_GT(panel[0], 190);
+
+    // Back at the start of a text, shift is on again: delete emptying it, or another empty
+    // text taking the keys; moving to a text that has some leaves it off.
+    for (const char* key : { "⌫", "⌫", "⌫", "⌫", "⌫", "⌫", "o", "k" })
+        tapKey(key);
+    EXPECT_EQ(first->text(), "Ok");
+    ASSERT_TRUE(second->becomeFirstResponder());
+    EXPECT_TRUE(keyboard->isShifted()) << "an empty text starts with a capital";
+    ASSERT_TRUE(first->becomeFirstResponder());
+    EXPECT_FALSE(keyboard->isShifted()) << "the caret goes after the text's last letter";
+    tapKey("s");
+    EXPECT_EQ(first->text(), "Oks");
 }
 
 TEST_F(TextViewFixture, ATextViewLeavingTheWindowStopsEditing)
