@@ -8,6 +8,9 @@
 
 namespace {
 
+// A finger resting this long (seconds) has no speed left: lifting it then does not flick.
+constexpr double kStillness = 0.1;
+
 CGPoint toView(CGPoint windowPoint, const UIView* view)
 {
     return view ? view->convertPointFromView(windowPoint, nullptr) : windowPoint;
@@ -55,11 +58,18 @@ CGPoint UIPanGestureRecognizer::velocityInView(const UIView* view) const
 void UIPanGestureRecognizer::sample(CGPoint centroid)
 {
     double now = Clock::now();
-    double dt = now - m_lastSampleTime;
-    if (dt > 0)
-        m_velocity = (centroid - m_lastCentroid) * (1.0 / dt);
-    m_lastSampleTime = now;
+    double dt = now - m_movedAt;
     m_lastCentroid = centroid;
+    if (!(centroid == m_movedFrom)) {
+        // Moves at one instant (events read together) count towards the next later one.
+        if (dt > 0) {
+            m_velocity = (centroid - m_movedFrom) * (1.0 / dt);
+            m_movedFrom = centroid;
+            m_movedAt = now;
+        }
+    } else if (dt > kStillness) {
+        m_velocity = CGPointZero;
+    }
 }
 
 void UIPanGestureRecognizer::touchesBegan(const UITouchSet& touches, const Ref<UIEvent>&)
@@ -68,10 +78,12 @@ void UIPanGestureRecognizer::touchesBegan(const UITouchSet& touches, const Ref<U
     if (!m_hasOrigin) {
         m_origin = centroid;
         m_hasOrigin = true;
-        m_lastSampleTime = Clock::now();
+        m_movedFrom = centroid;
+        m_movedAt = Clock::now();
     } else {
         // The centroid moved because a finger came down, not because the hand moved.
         m_origin = m_origin + (centroid - m_lastCentroid);
+        m_movedFrom = m_movedFrom + (centroid - m_lastCentroid);
     }
     m_lastCentroid = centroid;
     if (state() == UIGestureRecognizerState::possible && numberOfTouches() > m_maximumTouches)
@@ -114,6 +126,7 @@ void UIPanGestureRecognizer::touchesEnded(const UITouchSet& touches, const Ref<U
     }
     CGPoint restCentroid = centroidOf(rest);
     m_origin = m_origin + (restCentroid - centroid);
+    m_movedFrom = m_movedFrom + (restCentroid - centroid);
     m_lastCentroid = restCentroid;
 }
 
@@ -122,5 +135,5 @@ void UIPanGestureRecognizer::reset()
     UIGestureRecognizer::reset();
     m_hasOrigin = false;
     m_velocity = CGPointZero;
-    m_origin = m_lastCentroid = CGPointZero;
+    m_origin = m_lastCentroid = m_movedFrom = CGPointZero;
 }

@@ -6,7 +6,9 @@
 // translationInView: is the centroid's movement since the touch went down (or since
 // setTranslation:inView: set it), in the view's space (null: the window's), so a drag from A to
 // B reads B − A. A finger added or lifted mid-pan shifts the reference so the translation does
-// not jump. velocityInView: is points per second over the latest movement.
+// not jump. velocityInView: is points per second over the latest movement, kept while the
+// fingers rest (a lift a moment after the last move still flicks) until they have been still
+// for 0.1 s.
 //
 // Main thread only.
 #include <UIKit/UIGestureRecognizer.h>
@@ -51,6 +53,8 @@ private:
     CGPoint m_origin {};     // window points: where translation is zero
     CGPoint m_lastCentroid {};
     CGPoint m_velocity {};   // window points per second
-    double m_lastSampleTime = 0;
+    // Where and when the centroid last moved on the clock: the start of the next velocity.
+    CGPoint m_movedFrom {};
+    double m_movedAt = 0;
     bool m_hasOrigin = false;
 };

@@ -57,8 +57,9 @@ struct ScrollViewTest : UIKitFixture {
         UIKitFixture::TearDown();
     }
 
-    // Drags a finger through the points (window space), 0.05 s apart, then lifts it.
-    static void dragThrough(const std::vector<CGPoint>& points, double step = 0.05)
+    // Drags a finger through the points (window space), 0.05 s apart, then lifts it after
+    // resting `rest` seconds on the last.
+    static void dragThrough(const std::vector<CGPoint>& points, double step = 0.05, double rest = 0)
     {
         UITouchSynthesis::TouchSession touch;
         auto finger = touch.down(points.front());
@@ -66,6 +67,7 @@ struct ScrollViewTest : UIKitFixture {
             advance(step);
             touch.move(finger, { points[i] });
         }
+        advance(rest);
         touch.up(finger);
     }
     // Runs the clock until the scroll view is still (at most `limit` seconds).
@@ -111,6 +113,25 @@ TEST_F(ScrollViewTest, AFlickCoastsAboutHalfASecondOfItsSpeedAndComesToRest)
     EXPECT_FALSE(scroll->isDecelerating());
     EXPECT_EQ(delegate->calls, (std::vector<std::string> { "willBeginDragging", "willEndDragging",
                                    "didEndDragging decelerate", "willBeginDecelerating", "didEndDecelerating" }));
+}
+
+// A real hand lifts a moment after its last move, with no move in between: that is still a
+// flick at the speed of the last move; a finger that rested still before lifting is not.
+TEST_F(ScrollViewTest, ALiftAMomentAfterTheLastMoveStillFlicks)
+{
+    const struct {
+        double rest;
+        bool flicks;
+    } cases[] = { { 0.016, true }, { 0.09, true }, { 0.2, false } };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.rest);
+        scroll->setContentOffset(CGPointZero);
+        delegate->calls.clear();
+        dragThrough({ { 195, 560 }, { 195, 520 }, { 195, 480 }, { 195, 440 }, { 195, 400 } }, 0.05, row.rest);
+        EXPECT_EQ(scroll->isDecelerating(), row.flicks);
+        EXPECT_NEAR(delegate->endVelocity.y, row.flicks ? 0.8 : 0, 1e-9);
+        settleScrolling();
+    }
 }
 
 TEST_F(ScrollViewTest, ASlowLiftDoesNotDecelerate)
