@@ -16,7 +16,7 @@ struct CARenderer::Caches {
     render::ShadowCache* shadows = render::makeShadowCache();
     // Blurred backdrops and rasterised subtrees: a few screens' worth at the device's scale.
     render::SurfaceCache* surfaces = render::makeSurfaceCache(std::size_t(96) << 20);
-    std::atomic<std::uint64_t> blursMade { 0 }, blursReused { 0 }, subtreesMade { 0 }, subtreesReused { 0 };
+    std::atomic<std::uint64_t> blursMade { 0 }, blursReused { 0 }, blursReduced { 0 }, subtreesMade { 0 }, subtreesReused { 0 };
     // The key each cacheable subtree was last drawn with: one seen twice alike earns a cache.
     std::mutex seenLock;
     std::unordered_map<const CALayer*, std::uint64_t> seen;
@@ -66,6 +66,28 @@ int partCount(const CALayer& layer)
     if (auto gradient = dynamic_cast<const CAGradientLayer*>(&layer))
         parts += !gradient->colors().empty();
     return parts;
+}
+
+// Whether the subtree leaves every pixel as it is (an empty container, say): a layer over
+// such sublayers needs no group to fade as one. Animated layers are assumed to draw.
+bool drawsNothing(const CALayer& model)
+{
+    if (model.isHidden() || model.opacity() <= 0)
+        return !model.hasAnimations();
+    if (model.hasAnimations() || partCount(model) > 0 || (model.shadowOpacity() > 0 && model.shadowPath()))
+        return false;
+    for (const Ref<CALayer>& sub : model.sublayers())
+        if (!drawsNothing(*sub))
+            return false;
+    return true;
+}
+
+bool anyDrawn(const std::vector<Ref<CALayer>>& sublayers)
+{
+    for (const Ref<CALayer>& sub : sublayers)
+        if (!drawsNothing(*sub))
+            return true;
+    return false;
 }
 
 // Everything the layer and its tree may touch, in its bounds space (for sizing groups).
@@ -241,7 +263,7 @@ public:
         }
 
         const CALayer* mask = model.mask().get();
-        const bool group = mask || (opacity < 1 && (!model.sublayers().empty() || partCount(layer) > 1));
+        const bool group = mask || (opacity < 1 && (partCount(layer) > 1 || anyDrawn(model.sublayers())));
         const double alpha = group ? 1 : opacity;
         // The backdrop is what lies behind: sampled before this layer's own group starts.
         render::Backdrop backdrop = render::sampleBackdrop(cr, layer);
@@ -256,8 +278,12 @@ public:
         }
 
         render::drawShadow(cr, layer, alpha, *m_caches.shadows);
-        if (backdrop.surface)
-            ++(render::paintBackdrop(cr, model, layer, backdrop, alpha, *m_caches.surfaces) ? m_caches.blursReused : m_caches.blursMade);
+        switch (render::paintBackdrop(cr, model, layer, backdrop, alpha, *m_caches.surfaces)) {
+        case render::BackdropPass::none: break;
+        case render::BackdropPass::reused: ++m_caches.blursReused; break;
+        case render::BackdropPass::reduced: ++m_caches.blursReduced; [[fallthrough]];
+        case render::BackdropPass::made: ++m_caches.blursMade; break;
+        }
         const CGRect bounds = layer.bounds();
         if (visible(layer.backgroundColor())) {
             cairo_new_path(cr);
@@ -469,8 +495,8 @@ void CARenderer::clearCaches()
 
 CARenderer::Statistics CARenderer::statistics() const
 {
-    return { m_caches->blursMade.load(), m_caches->blursReused.load(), m_caches->subtreesMade.load(),
-        m_caches->subtreesReused.load(), render::surfaceCacheBytes(*m_caches->surfaces) };
+    return { m_caches->blursMade.load(), m_caches->blursReused.load(), m_caches->blursReduced.load(),
+        m_caches->subtreesMade.load(), m_caches->subtreesReused.load(), render::surfaceCacheBytes(*m_caches->surfaces) };
 }
 
 std::size_t CARenderer::cachedShadowCount() const { return render::shadowCacheSize(*m_caches->shadows); }

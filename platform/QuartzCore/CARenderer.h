@@ -67,10 +67,11 @@ public:
     std::size_t cachedShadowCount() const;
 
     // What the caches did since the renderer was made (for tests and benchmarks): backdrop
-    // blurs computed and reused, subtrees rasterised into a cache and drawn from one, and the
-    // bytes the cached pictures hold now.
+    // blurs computed (of them, those placed from their downsampled blur because the backdrop
+    // had changed since the last render) and reused, subtrees rasterised into a cache and drawn
+    // from one, and the bytes the cached pictures hold now.
     struct Statistics {
-        std::uint64_t blursMade = 0, blursReused = 0;
+        std::uint64_t blursMade = 0, blursReused = 0, blursReduced = 0;
         std::uint64_t subtreesMade = 0, subtreesReused = 0;
         std::size_t cachedBytes = 0;
     };

@@ -1,4 +1,7 @@
 // Shadows and backdrop blur: the two passes that blur, both computed on downsampled copies.
+// A backdrop that changed since the last frame is scaled back straight into place from its
+// downsampled blur; one that stays put gets a finished picture at full size, made once and
+// then copied.
 #include <QuartzCore/CAShapeLayer.h>
 #include <QuartzCore/private/PixelRegions.h>
 #include <QuartzCore/private/RenderSupport.h>
@@ -421,36 +424,55 @@ bool opaqueOver(cairo_surface_t* surface, const PixelRect& r)
     return true;
 }
 
-// The finished picture of the backdrop in the box: blurred, scaled back, tinted, cut to the
-// corner shape and faded by `alpha`.
-cairo_surface_t* makeBlurredBackdrop(const CALayer& layer, const Backdrop& backdrop, double alpha, cairo_surface_t* spare)
+// Blurs the averaged-down sample in place and lays the tint over it: at this size both cost
+// little, and tinting before scaling back gives what tinting after would (the tint is the same
+// affine blend at every pixel, bilinear weights add up to one).
+void blurAndTint(const CALayer& layer, const Backdrop& backdrop)
 {
-    std::uint8_t* data = cairo_image_surface_get_data(backdrop.surface);
-    blur(data, cairo_image_surface_get_width(backdrop.surface), cairo_image_surface_get_height(backdrop.surface),
-        cairo_image_surface_get_stride(backdrop.surface), 4, backdrop.sigma);
-    cairo_surface_mark_dirty(backdrop.surface);
-
-    // Every pixel is painted below, so the last picture's memory serves as it is.
-    cairo_surface_t* picture = spare;
-    if (!picture || cairo_image_surface_get_width(picture) != backdrop.width
-        || cairo_image_surface_get_height(picture) != backdrop.height) {
-        if (picture)
-            cairo_surface_destroy(picture);
-        picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, backdrop.width, backdrop.height);
-    }
-    cairo_t* cr = cairo_create(picture);
-    cairo_save(cr);
-    cairo_scale(cr, backdrop.scale, backdrop.scale);
-    cairo_set_source_surface(cr, backdrop.surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_restore(cr);
+    cairo_surface_t* small = backdrop.surface;
+    blur(cairo_image_surface_get_data(small), cairo_image_surface_get_width(small), cairo_image_surface_get_height(small),
+        cairo_image_surface_get_stride(small), 4, backdrop.sigma);
+    cairo_surface_mark_dirty(small);
     if (layer.backdropTintColor().alpha > 0) {
+        cairo_t* cr = cairo_create(small);
         CGCairoSetSourceColor(cr, layer.backdropTintColor(), 1);
         cairo_paint(cr);
+        cairo_destroy(cr);
     }
+    cairo_surface_flush(small);
+}
+
+// The blurred sample scaled back over the box: device pixels to sample pixels, bilinear, with
+// the edge pixels repeated outwards so the box's border does not darken.
+cairo_pattern_t* scaledBack(const Backdrop& backdrop)
+{
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(backdrop.surface);
+    cairo_matrix_t m;
+    cairo_matrix_init_scale(&m, 1.0 / backdrop.scale, 1.0 / backdrop.scale);
+    cairo_matrix_translate(&m, -backdrop.x, -backdrop.y);
+    cairo_pattern_set_matrix(pattern, &m);
+    cairo_pattern_set_filter(pattern, backdrop.scale == 1 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    return pattern;
+}
+
+bool isOpaqueInside(cairo_surface_t* picture, const Cross& inside)
+{
+    return !inside.wide.empty() && !inside.tall.empty() && opaqueOver(picture, inside.wide) && opaqueOver(picture, inside.tall);
+}
+
+// The finished picture of the backdrop in the box at device resolution: scaled back, cut to
+// the corner shape and faded by `alpha`. Kept while the backdrop stays as it is.
+cairo_surface_t* makeFullPicture(const CALayer& layer, const Backdrop& backdrop, double alpha)
+{
+    cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, backdrop.width, backdrop.height);
+    cairo_t* cr = cairo_create(picture);
+    cairo_translate(cr, -backdrop.x, -backdrop.y);
+    cairo_pattern_t* source = scaledBack(backdrop);
+    cairo_set_source(cr, source);
+    cairo_pattern_destroy(source);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
     // Everything outside the corner shape goes; inside, the layer's alpha.
     cairo_set_matrix(cr, &backdrop.toBox);
     cairo_new_path(cr);
@@ -463,12 +485,55 @@ cairo_surface_t* makeBlurredBackdrop(const CALayer& layer, const Backdrop& backd
     return picture;
 }
 
+// Paints `source` (device space) over the box at `alpha`, the pixels the corner shape covers
+// completely as plain rectangles (copied outright where `opaque`: they replace what is under
+// them) and the rest cut to the shape when `cut`. The current matrix is the layer's.
+void paintPieces(cairo_t* cr, const CALayer& layer, const Backdrop& backdrop, cairo_pattern_t* source, const Cross& inside,
+    bool opaque, double alpha, bool cut)
+{
+    const PixelRect all { 0, 0, backdrop.width, backdrop.height };
+    const bool copy = opaque && alpha >= 1 && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER;
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    for (bool within : { true, false }) {
+        bool any = false;
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_new_path(cr);
+        forEachPiece(all, inside, within, [&](const PixelRect& p) {
+            cairo_rectangle(cr, backdrop.x + p.x0, backdrop.y + p.y0, p.x1 - p.x0, p.y1 - p.y0);
+            any = true;
+        });
+        if (any) {
+            cairo_clip(cr);
+            if (cut && !within) {
+                cairo_set_matrix(cr, &user);
+                appendPath(cr, cornerShape(layer.bounds(), layer.cornerRadius(), layer.cornerCurve()));
+                cairo_identity_matrix(cr);
+                cairo_clip(cr);
+            }
+            cairo_set_source(cr, source);
+            if (within && copy)
+                cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+            if (alpha >= 1)
+                cairo_paint(cr);
+            else
+                cairo_paint_with_alpha(cr, alpha);
+        }
+        cairo_restore(cr);
+    }
+}
+
+// What a kept entry holds: the finished picture, or (while the backdrop moves) the blurred
+// sample alone, kept only so that the next frame can tell the backdrop has come to rest.
+enum Kept : std::int64_t { keptPicture = 0, keptOpaquePicture = 1, keptSample = 2 };
+
 } // namespace
 
-bool paintBackdrop(cairo_t* cr, const CALayer& model, const CALayer& layer, Backdrop& backdrop, double alpha, SurfaceCache& cache)
+BackdropPass paintBackdrop(cairo_t* cr, const CALayer& model, const CALayer& layer, Backdrop& backdrop, double alpha, SurfaceCache& cache)
 {
     if (!backdrop.surface)
-        return false;
+        return BackdropPass::none;
     Digest key;
     key.add(backdrop.digest);
     for (double v : { double(backdrop.width), double(backdrop.height), double(backdrop.scale), backdrop.sigma,
@@ -477,39 +542,56 @@ bool paintBackdrop(cairo_t* cr, const CALayer& model, const CALayer& layer, Back
              double(layer.cornerRadius()), double(int(layer.cornerCurve())), layer.backdropTintColor().red,
              layer.backdropTintColor().green, layer.backdropTintColor().blue, layer.backdropTintColor().alpha, alpha })
         key.add(v);
-    CachedSurface found = findSurface(cache, model, CacheSlot::backdrop, key.value);
-    const bool reused = found.surface != nullptr;
-    cairo_surface_t* picture = found.surface;
-    bool opaqueInside = found.extra != 0;
     const Cross inside = interiorOf(layer, backdrop.toBox);
+    const bool hasInside = !inside.wide.empty() && !inside.tall.empty();
+    BackdropPass pass = BackdropPass::reused;
+    CachedSurface found = findSurface(cache, model, CacheSlot::backdrop, key.value);
+    if (found.surface && found.extra == keptSample) {
+        // The same backdrop as in the last frame, when it had moved: it has come to rest. Its
+        // kept blur is scaled back into a finished picture once, which later frames copy.
+        Backdrop kept = backdrop;
+        kept.surface = found.surface;
+        found.surface = makeFullPicture(layer, kept, alpha);
+        cairo_surface_destroy(kept.surface);
+        found.extra = isOpaqueInside(found.surface, inside) ? keptOpaquePicture : keptPicture;
+        storeSurface(cache, model, CacheSlot::backdrop, key.value, found.surface, found.extra);
+    }
+    cairo_surface_t* picture = found.surface;
+    bool opaque = found.extra == keptOpaquePicture;
     if (!picture) {
-        picture = makeBlurredBackdrop(layer, backdrop, alpha, takeSurface(cache, model, CacheSlot::backdrop));
-        opaqueInside = !inside.wide.empty() && !inside.tall.empty() && opaqueOver(picture, inside.wide) && opaqueOver(picture, inside.tall);
-        storeSurface(cache, model, CacheSlot::backdrop, key.value, picture, opaqueInside);
+        // Something was kept for another backdrop: this one moved or changed since the last frame.
+        cairo_surface_t* spare = takeSurface(cache, model, CacheSlot::backdrop);
+        blurAndTint(layer, backdrop);
+        if (spare) {
+            // Scaled back straight into place and cut to the corner shape as it goes: no picture
+            // is made at full size for a backdrop that may change again next frame.
+            cairo_surface_destroy(spare);
+            storeSurface(cache, model, CacheSlot::backdrop, key.value, backdrop.surface, keptSample);
+            const PixelRect whole { 0, 0, cairo_image_surface_get_width(backdrop.surface),
+                cairo_image_surface_get_height(backdrop.surface) };
+            cairo_pattern_t* source = scaledBack(backdrop);
+            paintPieces(cr, layer, backdrop, source, inside, hasInside && opaqueOver(backdrop.surface, whole), alpha, true);
+            cairo_pattern_destroy(source);
+            cairo_surface_destroy(backdrop.surface);
+            backdrop.surface = nullptr;
+            return BackdropPass::reduced;
+        }
+        picture = makeFullPicture(layer, backdrop, alpha);
+        opaque = isOpaqueInside(picture, inside);
+        storeSurface(cache, model, CacheSlot::backdrop, key.value, picture, opaque ? keptOpaquePicture : keptPicture);
+        pass = BackdropPass::made;
     }
     cairo_surface_destroy(backdrop.surface);
     backdrop.surface = nullptr;
 
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_set_source_surface(cr, picture, backdrop.x, backdrop.y);
-    if (opaqueInside && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER) {
-        // Where the picture is opaque it replaces what is under it: a plain copy.
-        const PixelRect all { 0, 0, backdrop.width, backdrop.height };
-        for (bool within : { true, false }) {
-            cairo_new_path(cr);
-            forEachPiece(all, inside, within, [&](const PixelRect& p) {
-                cairo_rectangle(cr, backdrop.x + p.x0, backdrop.y + p.y0, p.x1 - p.x0, p.y1 - p.y0);
-            });
-            cairo_set_operator(cr, within ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
-            cairo_fill(cr);
-        }
-    } else {
-        cairo_paint(cr);
-    }
-    cairo_restore(cr);
+    cairo_pattern_t* source = cairo_pattern_create_for_surface(picture);
+    cairo_matrix_t m;
+    cairo_matrix_init_translate(&m, -backdrop.x, -backdrop.y);
+    cairo_pattern_set_matrix(source, &m);
+    paintPieces(cr, layer, backdrop, source, inside, opaque, 1, false);
+    cairo_pattern_destroy(source);
     cairo_surface_destroy(picture);
-    return reused;
+    return pass;
 }
 
 } // namespace render

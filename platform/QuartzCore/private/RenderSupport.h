@@ -68,10 +68,14 @@ struct Backdrop {
     cairo_matrix_t toBox {};            // the layer's bounds space to the box's pixels
 };
 Backdrop sampleBackdrop(cairo_t* cr, const CALayer& layer);
-// Paints it blurred, tinted and cut to the corner shape, then releases the sample. The finished
-// picture is kept for `model`: drawn again over the same averaged-down backdrop (the blur's only
-// input) it is reused as it is. Returns whether it was.
+// Paints it blurred, tinted and cut to the corner shape, then releases the sample. A backdrop
+// that differs from the one `model` showed in the last render is scaled back from the blurred
+// sample straight into place (reduced); one seen again is given a finished picture at full
+// resolution (made), which is reused as it is (reused) while the averaged-down backdrop, the
+// blur's only input, stays the same.
+enum class BackdropPass { none, made, reused, reduced };
 struct SurfaceCache;
-bool paintBackdrop(cairo_t* cr, const CALayer& model, const CALayer& layer, Backdrop& backdrop, double alpha, SurfaceCache& cache);
+BackdropPass paintBackdrop(cairo_t* cr, const CALayer& model, const CALayer& layer, Backdrop& backdrop, double alpha,
+    SurfaceCache& cache);
 
 } // namespace render
