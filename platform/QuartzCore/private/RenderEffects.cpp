@@ -3,6 +3,7 @@
 // downsampled blur; one that stays put gets a finished picture at full size, made once and
 // then copied.
 #include <QuartzCore/CAShapeLayer.h>
+#include <QuartzCore/private/BackdropScaling.h>
 #include <QuartzCore/private/PixelRegions.h>
 #include <QuartzCore/private/RenderSupport.h>
 #include <QuartzCore/private/SurfaceCache.h>
@@ -463,21 +464,26 @@ bool isOpaqueInside(cairo_surface_t* picture, const Cross& inside)
 
 // The finished picture of the backdrop in the box at device resolution: scaled back, cut to
 // the corner shape and faded by `alpha`. Kept while the backdrop stays as it is.
+SamplePixels pixelsOf(cairo_surface_t* sample)
+{
+    return { cairo_image_surface_get_data(sample), cairo_image_surface_get_width(sample),
+        cairo_image_surface_get_height(sample), cairo_image_surface_get_stride(sample) };
+}
+
 cairo_surface_t* makeFullPicture(const CALayer& layer, const Backdrop& backdrop, double alpha)
 {
     cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, backdrop.width, backdrop.height);
+    cairo_surface_flush(picture);
+    const TargetPixels target { cairo_image_surface_get_data(picture), backdrop.width, backdrop.height,
+        cairo_image_surface_get_stride(picture) };
+    placeScaledSample(pixelsOf(backdrop.surface), backdrop.scale, 0, 0, target, { 0, 0, backdrop.width, backdrop.height }, alpha,
+        false);
+    cairo_surface_mark_dirty(picture);
+    // Everything outside the corner shape goes.
     cairo_t* cr = cairo_create(picture);
-    cairo_translate(cr, -backdrop.x, -backdrop.y);
-    cairo_pattern_t* source = scaledBack(backdrop);
-    cairo_set_source(cr, source);
-    cairo_pattern_destroy(source);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    // Everything outside the corner shape goes; inside, the layer's alpha.
     cairo_set_matrix(cr, &backdrop.toBox);
     cairo_new_path(cr);
     appendPath(cr, cornerShape(layer.bounds(), layer.cornerRadius(), layer.cornerCurve()));
-    cairo_set_source_rgba(cr, 0, 0, 0, alpha);
     cairo_set_operator(cr, CAIRO_OPERATOR_DEST_IN);
     cairo_fill(cr);
     cairo_destroy(cr);
@@ -489,13 +495,15 @@ cairo_surface_t* makeFullPicture(const CALayer& layer, const Backdrop& backdrop,
 // completely as plain rectangles (copied outright where `opaque`: they replace what is under
 // them) and the rest cut to the shape when `cut`. The current matrix is the layer's.
 void paintPieces(cairo_t* cr, const CALayer& layer, const Backdrop& backdrop, cairo_pattern_t* source, const Cross& inside,
-    bool opaque, double alpha, bool cut)
+    bool opaque, double alpha, bool cut, bool withInside = true)
 {
     const PixelRect all { 0, 0, backdrop.width, backdrop.height };
     const bool copy = opaque && alpha >= 1 && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER;
     cairo_matrix_t user;
     cairo_get_matrix(cr, &user);
     for (bool within : { true, false }) {
+        if (within && !withInside)
+            continue;
         bool any = false;
         cairo_save(cr);
         cairo_identity_matrix(cr);
@@ -522,6 +530,60 @@ void paintPieces(cairo_t* cr, const CALayer& layer, const Backdrop& backdrop, ca
         }
         cairo_restore(cr);
     }
+}
+
+// The blurred sample scaled back straight into the surface being drawn, where the clip is
+// whole-pixel rectangles: the pixels the corner shape covers completely in one pass of our own,
+// the rest cut to the shape by Cairo. False (nothing drawn) where that cannot be done.
+bool placeDirectly(cairo_t* cr, const CALayer& layer, const Backdrop& backdrop, const Cross& inside, bool opaque, double alpha)
+{
+    if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
+        return false;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    const cairo_format_t format = cairo_image_surface_get_format(target);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24)
+        return false;
+    double ox, oy;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    const double left = backdrop.x + ox, top = backdrop.y + oy;
+    if (left != std::round(left) || top != std::round(top))
+        return false;
+
+    cairo_matrix_t user;
+    cairo_get_matrix(cr, &user);
+    cairo_identity_matrix(cr);
+    cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+    cairo_set_matrix(cr, &user);
+    std::vector<PixelRect> clips;
+    bool whole = list->status == CAIRO_STATUS_SUCCESS;
+    for (int i = 0; whole && i < list->num_rectangles; ++i) {
+        const cairo_rectangle_t& r = list->rectangles[i];
+        const double x0 = r.x + ox, y0 = r.y + oy, x1 = x0 + r.width, y1 = y0 + r.height;
+        whole = x0 == std::round(x0) && y0 == std::round(y0) && x1 == std::round(x1) && y1 == std::round(y1);
+        clips.push_back({ int(x0), int(y0), int(x1), int(y1) });
+    }
+    cairo_rectangle_list_destroy(list);
+    if (!whole)
+        return false;
+
+    cairo_surface_flush(target);
+    const TargetPixels pixels { cairo_image_surface_get_data(target), cairo_image_surface_get_width(target),
+        cairo_image_surface_get_height(target), cairo_image_surface_get_stride(target) };
+    const int originX = int(left), originY = int(top);
+    forEachPiece({ 0, 0, backdrop.width, backdrop.height }, inside, true, [&](const PixelRect& p) {
+        for (const PixelRect& c : clips) {
+            PixelRect area { std::max(c.x0, originX + p.x0), std::max(c.y0, originY + p.y0), std::min(c.x1, originX + p.x1),
+                std::min(c.y1, originY + p.y1) };
+            placeScaledSample(pixelsOf(backdrop.surface), backdrop.scale, originX, originY, pixels, area, alpha, opaque);
+        }
+    });
+    cairo_surface_mark_dirty(target);
+    cairo_pattern_t* source = scaledBack(backdrop);
+    paintPieces(cr, layer, backdrop, source, inside, opaque, alpha, true, false);
+    cairo_pattern_destroy(source);
+    return true;
 }
 
 // What a kept entry holds: the finished picture, or (while the backdrop moves) the blurred
@@ -569,9 +631,12 @@ BackdropPass paintBackdrop(cairo_t* cr, const CALayer& model, const CALayer& lay
             storeSurface(cache, model, CacheSlot::backdrop, key.value, backdrop.surface, keptSample);
             const PixelRect whole { 0, 0, cairo_image_surface_get_width(backdrop.surface),
                 cairo_image_surface_get_height(backdrop.surface) };
-            cairo_pattern_t* source = scaledBack(backdrop);
-            paintPieces(cr, layer, backdrop, source, inside, hasInside && opaqueOver(backdrop.surface, whole), alpha, true);
-            cairo_pattern_destroy(source);
+            const bool opaqueSample = hasInside && opaqueOver(backdrop.surface, whole);
+            if (!placeDirectly(cr, layer, backdrop, inside, opaqueSample, alpha)) {
+                cairo_pattern_t* source = scaledBack(backdrop);
+                paintPieces(cr, layer, backdrop, source, inside, opaqueSample, alpha, true);
+                cairo_pattern_destroy(source);
+            }
             cairo_surface_destroy(backdrop.surface);
             backdrop.surface = nullptr;
             return BackdropPass::reduced;
