@@ -31,16 +31,22 @@ template <class V>
     return rb | ag;
 }
 
-// s over d: d · (255 − s's alpha) / 255, rounded, plus s.
+// s times m / 255 (m from 0 to 255 per lane), each channel rounded as a division by 255.
+template <class V>
+[[gnu::always_inline]] inline V scaleBy(const V& s, const V& m)
+{
+    V rb = (s & kLow) * m + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & kLow)) >> 8) & kLow;
+    V ag = ((s >> 8) & kLow) * m + 0x00800080u;
+    ag = (ag + ((ag >> 8) & kLow)) & ~kLow;
+    return rb | ag;
+}
+
+// s over d: d · (255 − s's alpha) / 255, plus s.
 template <class V>
 [[gnu::always_inline]] inline V over(const V& s, const V& d)
 {
-    const V ia = 255 - (s >> 24);
-    V rb = (d & kLow) * ia + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & kLow)) >> 8) & kLow;
-    V ag = ((d >> 8) & kLow) * ia + 0x00800080u;
-    ag = (ag + ((ag >> 8) & kLow)) & ~kLow;
-    return s + (rb | ag);
+    return s + scaleBy(d, V(255 - (s >> 24)));
 }
 
 // Where a target pixel's centre falls between two sample pixels along one axis: the first
@@ -68,11 +74,12 @@ Tap tapAt(int offset, int scale, int count)
     return tap;
 }
 
-// One target row: rows a and b of the widened sample blended by w, then laid over (or, when
-// `replace`, written onto) the target, a vector of V's lanes at a time.
+// One target row: rows a and b of the widened sample blended by w, cut by `mask` (one byte a
+// pixel, null for none), then laid over (or, when `replace`, written onto) the target, a vector
+// of V's lanes at a time.
 template <class V>
 [[gnu::always_inline]] inline void blendRow(std::uint32_t* dst, const std::uint32_t* a, const std::uint32_t* b,
-    std::uint32_t w, int count, bool replace)
+    const std::uint8_t* mask, std::uint32_t w, int count, bool replace)
 {
     constexpr int N = int(sizeof(V) / sizeof(std::uint32_t));
     static_assert(N == 4 || N == 8);
@@ -83,6 +90,12 @@ template <class V>
         std::memcpy(&va, a + x, sizeof va);
         std::memcpy(&vb, b + x, sizeof vb);
         V s = lerp(va, vb, wv);
+        if (mask) {
+            V m {};
+            for (int i = 0; i < N; ++i)
+                m[i] = mask[x + i];
+            s = scaleBy(s, m);
+        }
         if (!replace) {
             std::memcpy(&vd, dst + x, sizeof vd);
             s = over(s, vd);
@@ -90,7 +103,9 @@ template <class V>
         std::memcpy(dst + x, &s, sizeof s);
     }
     for (; x < count; ++x) {
-        const std::uint32_t s = lerp(a[x], b[x], w);
+        std::uint32_t s = lerp(a[x], b[x], w);
+        if (mask)
+            s = scaleBy(s, std::uint32_t(mask[x]));
         dst[x] = replace ? s : over(s, dst[x]);
     }
 }
@@ -100,6 +115,8 @@ struct Rows {
     int stride;
     int x0, y0, y1, originY, scale, sampleHeight, firstRow, width;
     const std::vector<std::uint32_t>* widened; // per sample row from firstRow, `width` pixels
+    const std::uint8_t* mask;                  // at (x0, y0), or null
+    int maskStride;
     bool replace;
 };
 
@@ -111,7 +128,8 @@ template <class V>
         const std::uint32_t* a = r.widened->data() + std::size_t(tap.first - r.firstRow) * std::size_t(r.width);
         const std::uint32_t* b = r.widened->data() + std::size_t(tap.second - r.firstRow) * std::size_t(r.width);
         auto* dst = reinterpret_cast<std::uint32_t*>(r.target + std::ptrdiff_t(y) * r.stride) + r.x0;
-        blendRow<V>(dst, a, b, tap.weight, r.width, r.replace);
+        const std::uint8_t* mask = r.mask ? r.mask + std::ptrdiff_t(y - r.y0) * r.maskStride : nullptr;
+        blendRow<V>(dst, a, b, mask, tap.weight, r.width, r.replace);
     }
 }
 
@@ -123,7 +141,7 @@ void blendRowsBaseline(const Rows& r) { blendRows<Lanes4>(r); }
 } // namespace
 
 void placeScaledSample(const SamplePixels& sample, int scale, int originX, int originY, const TargetPixels& target,
-    PixelRect area, double alpha, bool opaque)
+    PixelRect area, double alpha, bool opaque, const MaskPixels& mask)
 {
     area.x0 = std::max(area.x0, 0);
     area.y0 = std::max(area.y0, 0);
@@ -153,8 +171,11 @@ void placeScaledSample(const SamplePixels& sample, int scale, int originX, int o
         }
     }
 
+    const std::uint8_t* maskAt = mask.data
+        ? mask.data + std::ptrdiff_t(area.y0 - mask.originY) * mask.stride + (area.x0 - mask.originX)
+        : nullptr;
     const Rows rows { target.data, target.stride, area.x0, area.y0, area.y1, originY, scale, sample.height, firstRow, width,
-        &widened, opaque && fade == 256 };
+        &widened, maskAt, mask.stride, opaque && fade == 256 && !maskAt };
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2) {

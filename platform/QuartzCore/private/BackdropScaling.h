@@ -19,10 +19,18 @@ struct TargetPixels {
     int width = 0, height = 0, stride = 0;
 };
 
+// Coverage, one byte a target pixel (255 covers it completely): the byte for target pixel
+// (x, y) is at (x − originX, y − originY). No data: everything is covered.
+struct MaskPixels {
+    const std::uint8_t* data = nullptr;
+    int stride = 0, originX = 0, originY = 0;
+};
+
 // Lays `sample`, whose every pixel covers `scale` × `scale` target pixels from (originX,
 // originY) on, over the target pixels in `area` (clamped to the target) at `alpha`, 0 to 1.
-// `opaque`: every sample pixel is opaque, so at full alpha the target is replaced unread.
+// `opaque`: every sample pixel is opaque, so at full alpha and without a mask the target is
+// replaced unread. `mask` cuts the sample (after the fade) before it is laid over.
 void placeScaledSample(const SamplePixels& sample, int scale, int originX, int originY, const TargetPixels& target,
-    PixelRect area, double alpha, bool opaque);
+    PixelRect area, double alpha, bool opaque, const MaskPixels& mask = {});
 
 } // namespace render

@@ -495,15 +495,13 @@ cairo_surface_t* makeFullPicture(const CALayer& layer, const Backdrop& backdrop,
 // completely as plain rectangles (copied outright where `opaque`: they replace what is under
 // them) and the rest cut to the shape when `cut`. The current matrix is the layer's.
 void paintPieces(cairo_t* cr, const CALayer& layer, const Backdrop& backdrop, cairo_pattern_t* source, const Cross& inside,
-    bool opaque, double alpha, bool cut, bool withInside = true)
+    bool opaque, double alpha, bool cut)
 {
     const PixelRect all { 0, 0, backdrop.width, backdrop.height };
     const bool copy = opaque && alpha >= 1 && cairo_get_operator(cr) == CAIRO_OPERATOR_OVER;
     cairo_matrix_t user;
     cairo_get_matrix(cr, &user);
     for (bool within : { true, false }) {
-        if (within && !withInside)
-            continue;
         bool any = false;
         cairo_save(cr);
         cairo_identity_matrix(cr);
@@ -533,8 +531,8 @@ void paintPieces(cairo_t* cr, const CALayer& layer, const Backdrop& backdrop, ca
 }
 
 // The blurred sample scaled back straight into the surface being drawn, where the clip is
-// whole-pixel rectangles: the pixels the corner shape covers completely in one pass of our own,
-// the rest cut to the shape by Cairo. False (nothing drawn) where that cannot be done.
+// whole-pixel rectangles: the pixels the corner shape covers completely as they are, the rest
+// cut by the shape's coverage. False (nothing drawn) where that cannot be done.
 bool placeDirectly(cairo_t* cr, const CALayer& layer, const Backdrop& backdrop, const Cross& inside, bool opaque, double alpha)
 {
     if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
@@ -579,10 +577,37 @@ bool placeDirectly(cairo_t* cr, const CALayer& layer, const Backdrop& backdrop, 
             placeScaledSample(pixelsOf(backdrop.surface), backdrop.scale, originX, originY, pixels, area, alpha, opaque);
         }
     });
+
+    // Along the edge, the corner shape's coverage (as Cairo rasterises it) cuts the sample.
+    const int maskStride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, backdrop.width);
+    thread_local std::vector<std::uint8_t> coverage;
+    coverage.resize(std::size_t(maskStride) * std::size_t(backdrop.height));
+    cairo_surface_t* mask = cairo_image_surface_create_for_data(coverage.data(), CAIRO_FORMAT_A8, backdrop.width,
+        backdrop.height, maskStride);
+    cairo_t* m = cairo_create(mask);
+    std::vector<PixelRect> edge;
+    forEachPiece({ 0, 0, backdrop.width, backdrop.height }, inside, false, [&](const PixelRect& p) {
+        cairo_rectangle(m, p.x0, p.y0, p.x1 - p.x0, p.y1 - p.y0);
+        edge.push_back(p);
+    });
+    cairo_clip(m);
+    cairo_set_operator(m, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(m);
+    cairo_set_operator(m, CAIRO_OPERATOR_OVER);
+    cairo_set_matrix(m, &backdrop.toBox);
+    appendPath(m, cornerShape(layer.bounds(), layer.cornerRadius(), layer.cornerCurve()));
+    cairo_fill(m);
+    cairo_destroy(m);
+    cairo_surface_flush(mask);
+    const MaskPixels cut { coverage.data(), maskStride, originX, originY };
+    for (const PixelRect& p : edge)
+        for (const PixelRect& c : clips) {
+            PixelRect area { std::max(c.x0, originX + p.x0), std::max(c.y0, originY + p.y0), std::min(c.x1, originX + p.x1),
+                std::min(c.y1, originY + p.y1) };
+            placeScaledSample(pixelsOf(backdrop.surface), backdrop.scale, originX, originY, pixels, area, alpha, false, cut);
+        }
+    cairo_surface_destroy(mask);
     cairo_surface_mark_dirty(target);
-    cairo_pattern_t* source = scaledBack(backdrop);
-    paintPieces(cr, layer, backdrop, source, inside, opaque, alpha, true, false);
-    cairo_pattern_destroy(source);
     return true;
 }
 
