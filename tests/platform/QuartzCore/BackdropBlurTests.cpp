@@ -151,7 +151,7 @@ TEST(BackdropBlur, EdgesStayCleanInBothPlacements)
         EXPECT_LE(step, 2);
         // Outside the shape: the corner's own pixel, and a column beside the layer.
         const int corner = int(std::floor(frame.origin.x * scale)) + 1, cornerY = int(std::floor(frame.origin.y * scale)) + 1;
-        EXPECT_EQ(largestDifference(image, backdrop) > 0, true);
+        EXPECT_GT(largestDifference(image, backdrop), 20) << "nothing was blurred";
         for (int c = 0; c < 4; ++c) {
             EXPECT_EQ(image->pixel(std::size_t(corner), std::size_t(cornerY))[c], backdrop->pixel(std::size_t(corner), std::size_t(cornerY))[c]);
             for (int y = 0; y < int(size.height * scale); y += 7)
