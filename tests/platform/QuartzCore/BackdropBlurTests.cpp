@@ -93,6 +93,32 @@ TEST(BackdropBlur, AMovingBackdropIsPlacedReducedAndAStillOneIsReused)
     }
 }
 
+// Inside a rounded container that clips its sublayers the clip is no set of whole pixels, so
+// the blur is placed through Cairo: still reduced while it moves, and as a fresh render's.
+TEST(BackdropBlur, ThroughARoundedClipAMovingBlurStillAgrees)
+{
+    Scene scene;
+    auto container = CALayer::layer();
+    container->setFrame({ { 20, 15 }, { 160, 90 } });
+    container->setCornerRadius(30);
+    container->setMasksToBounds(true);
+    scene.blurred->removeFromSuperlayer();
+    scene.blurred->setFrame({ { 10, 10 }, { 140, 70 } });
+    container->addSublayer(scene.blurred);
+    scene.root->addSublayer(container);
+    CARenderer renderer;
+    const double scale = 2;
+    const CGImageRef before = renderer.renderImage(*scene.root, scene.size, scale);
+    scene.bar->setPosition({ 96.5, 60 });
+    const auto reduced = renderer.statistics().blursReduced;
+    const CGImageRef moved = renderer.renderImage(*scene.root, scene.size, scale);
+    EXPECT_EQ(renderer.statistics().blursReduced - reduced, 1u);
+    EXPECT_GT(largestDifference(before, moved), 20);
+    // Cairo's bilinear filter weighs in 128ths where ours weighs in 256ths: a level or two more.
+    CARenderer fresh;
+    EXPECT_LE(largestDifference(moved, fresh.renderImage(*scene.root, scene.size, scale)), 4);
+}
+
 // Over a plain colour the blur is that colour right up to its edges (repeated, not faded to
 // clear, at the box's border); over a smooth ramp it stays smooth (no blocks where the small
 // picture is scaled back); pixels outside the corner shape keep the backdrop exactly.
