@@ -116,15 +116,12 @@ bool placeContents(const CALayer& layer, ContentsPlacement& placement)
 CGRect ownExtent(const CALayer& layer)
 {
     CGRect extent = layer.bounds();
-    if (layer.shadowOpacity() > 0) {
-        double grow = 3 * layer.shadowRadius() + 1;
-        CGRect box = layer.shadowPath() ? layer.shadowPath()->pathBoundingBox() : layer.bounds();
-        if (auto shape = dynamic_cast<const CAShapeLayer*>(&layer))
-            if (!layer.shadowPath())
-                box = CGRectUnion(box, shape->path().pathBoundingBox());
-        if (!CGRectIsNull(box))
-            extent = CGRectUnion(extent,
-                CGRectOffset(CGRectInset(box, -grow, -grow), layer.shadowOffset().width, layer.shadowOffset().height));
+    // A shadow reaches three deviations past what casts it; a layer that casts none (a clear
+    // layer whose shadow would come only from its sublayers) reaches no further than itself.
+    if (CGRect box; shadowCasterBox(layer, box)) {
+        double grow = 3 * std::max(0.0, double(layer.shadowRadius())) + 1;
+        extent = CGRectUnion(extent,
+            CGRectOffset(CGRectInset(box, -grow, -grow), layer.shadowOffset().width, layer.shadowOffset().height));
     }
     if (!layer.masksToBounds()) {
         if (auto shape = dynamic_cast<const CAShapeLayer*>(&layer)) {

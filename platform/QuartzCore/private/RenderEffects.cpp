@@ -187,6 +187,13 @@ Sprite buildSprite(const CALayer& layer, Source source, const CGRect& box, doubl
 
 } // namespace
 
+bool shadowCasterBox(const CALayer& layer, CGRect& box)
+{
+    if (layer.shadowOpacity() <= 0 || layer.shadowColor().alpha <= 0)
+        return false;
+    return shadowSource(layer, box) != Source::none;
+}
+
 void drawShadow(cairo_t* cr, const CALayer& layer, double alpha, ShadowCache& cache)
 {
     double opacity = std::clamp(double(layer.shadowOpacity()), 0.0, 1.0) * alpha;

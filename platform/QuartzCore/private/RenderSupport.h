@@ -48,6 +48,9 @@ std::uint64_t placedContentsCount(const CALayer& layer);
 // Device pixels per user unit of the current transform (its mean scale).
 double deviceScale(cairo_t* cr);
 
+// The box, in the layer's bounds space, of what casts its shadow (its shadow path, else its
+// background or border, its shape or its contents); false when the layer casts none.
+bool shadowCasterBox(const CALayer& layer, CGRect& box);
 // The shadow pass for one layer, drawn at `alpha` (the layer's opacity when not grouped).
 struct ShadowCache;
 void drawShadow(cairo_t* cr, const CALayer& layer, double alpha, ShadowCache& cache);

@@ -194,6 +194,33 @@ TEST(RetainedFrame, AMoveRedrawsOnlyWhereTheLayerWasAndIs)
     EXPECT_LT(frame.drawnLayerCount(), 5u) << "layers far from the change were drawn again";
 }
 
+// A clear layer casts no shadow of its own (its sublayers do not cast it), so its shadow's reach
+// is no part of what it damages; once it has a background it casts one, and the frame shows it.
+TEST(RetainedFrame, AShadowDamagesOnlyWhereItIsCast)
+{
+    Scene scene;
+    auto pill = CALayer::layer();
+    pill->setFrame({ { 150, 140 }, { 40, 16 } });
+    pill->setShadowOpacity(0.3f);
+    pill->setShadowRadius(20);
+    pill->addSublayer(box({ { 0, 0 }, { 40, 16 } }, { 0.2, 0.2, 0.2, 1 }));
+    scene.root->addSublayer(pill);
+    CARetainedFrame frame;
+    frame.update(*scene.root, scene.size, 2);
+
+    pill->setPosition({ 175, 150 });
+    const long pillArea = long((40 + 2) * 2) * long((16 + 2) * 2); // one point wider, 2 px per point
+    EXPECT_LE(damagedArea(frame.update(*scene.root, scene.size, 2)), 2 * pillArea);
+
+    pill->setBackgroundColor({ 0.9, 0.9, 0.9, 1 });
+    EXPECT_GT(damagedArea(frame.update(*scene.root, scene.size, 2)), 4 * pillArea) << "the shadow's reach";
+    pill->setPosition({ 170, 148 });
+    frame.update(*scene.root, scene.size, 2);
+    Difference d = difference(frame, fromScratch(*scene.root, scene.size, 2), 2);
+    EXPECT_LE(d.largest, 16);
+    EXPECT_LE(d.pixelsOverSlight, 8);
+}
+
 TEST(RetainedFrame, NothingChangedMeansNothingDrawnOrVisited)
 {
     Scene scene;
