@@ -184,13 +184,16 @@ public:
 
     // Contents that change with every frame (a camera's or a movie's picture) are drawn placed:
     // the renderer turns, mirrors, places and scales the picture to the layer's bounds in device
-    // pixels in one pass, once per new picture and pixel size, and draws the result untransformed
-    // (used while the layer masks to its bounds or the picture lies inside them). Still contents
-    // keep the general transformed draw.
+    // pixels in one pass (used while the layer masks to its bounds or the picture lies inside
+    // them). Where the bounds' corner falls on a device pixel and the clip is rectangles, the pass
+    // writes straight into the pixels drawn into, only inside the clip; elsewhere it makes a
+    // picture, once per new picture and pixel size, drawn untransformed. Still contents keep the
+    // general transformed draw.
     bool drawsContentsPlaced() const { return bool(m_p.placed); }
     void setDrawsContentsPlaced(bool placed);
     const std::shared_ptr<CALayerPlacedContents>& placedContentsCache() const { return m_p.placed; }
-    // How many placed pictures the layer has had made (for tests and benchmarks).
+    // How many times the layer's picture has been placed, straight or into a picture (for tests
+    // and benchmarks).
     std::uint64_t placedContentsCount() const;
 
     CGFloat backdropBlurRadius() const { return m_p.backdropBlurRadius; }

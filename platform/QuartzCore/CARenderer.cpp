@@ -232,9 +232,72 @@ public:
         , m_skip(skip)
         , m_caching(caching)
     {
+        // The clip the caller set, where it is a set of whole-pixel rectangles (a retained
+        // frame's damage, or none).
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
+        cairo_restore(cr);
+        m_clipKnown = list->status == CAIRO_STATUS_SUCCESS;
+        for (int i = 0; m_clipKnown && i < list->num_rectangles; ++i) {
+            const cairo_rectangle_t& r = list->rectangles[i];
+            m_clip.push_back(CGRectMake(r.x, r.y, r.width, r.height));
+        }
+        cairo_rectangle_list_destroy(list);
     }
 
     void draw(const CALayer& model, Place place)
+    {
+        const ClipState saved = clipState();
+        drawClipped(model, place);
+        restoreClip(saved);
+    }
+
+private:
+    // What is known of the clip: the device rectangles m_clip[m_clipBegin ...] while known.
+    struct ClipState {
+        std::size_t begin, end;
+        bool known;
+    };
+
+    ClipState clipState() const { return { m_clipBegin, m_clip.size(), m_clipKnown }; }
+    void restoreClip(const ClipState& state)
+    {
+        m_clipBegin = state.begin;
+        m_clip.resize(state.end);
+        m_clipKnown = state.known;
+    }
+
+    // Follows a clip to `rect` (user space) or, when `rect` is null or turned, to a shape.
+    void clipTo(const CGRect* rect)
+    {
+        if (!m_clipKnown)
+            return;
+        cairo_matrix_t m;
+        cairo_get_matrix(m_cr, &m);
+        if (!rect || m.xy != 0 || m.yx != 0) {
+            m_clipKnown = false;
+            return;
+        }
+        const CGRect device = CGRectApplyAffineTransform(*rect, CGAffineTransform { m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 });
+        const std::size_t begin = m_clip.size();
+        for (std::size_t i = m_clipBegin; i < begin; ++i) {
+            const CGRect part = CGRectIntersection(m_clip[i], device);
+            if (!CGRectIsNull(part) && !CGRectIsEmpty(part))
+                m_clip.push_back(part);
+        }
+        m_clipBegin = begin;
+    }
+
+    const render::DeviceClip* knownClip()
+    {
+        if (!m_clipKnown)
+            return nullptr;
+        m_deviceClip = { m_clip.data() + m_clipBegin, m_clip.size() - m_clipBegin };
+        return &m_deviceClip;
+    }
+
+    void drawClipped(const CALayer& model, Place place)
     {
         Presented presented(model);
         const CALayer& layer = *presented.layer;
@@ -274,6 +337,7 @@ public:
             cairo_new_path(cr);
             cairo_rectangle(cr, extent.origin.x, extent.origin.y, extent.size.width, extent.size.height);
             cairo_clip(cr);
+            clipTo(&extent);
             cairo_push_group(cr);
         }
 
@@ -292,21 +356,25 @@ public:
             cairo_fill(cr);
         }
 
+        const ClipState unmasked = clipState();
         if (layer.masksToBounds()) {
             cairo_save(cr);
             cairo_new_path(cr);
             render::appendPath(cr, render::cornerShape(bounds, layer.cornerRadius(), layer.cornerCurve()));
             cairo_clip(cr);
+            clipTo(layer.cornerRadius() > 0 ? nullptr : &bounds);
         }
-        render::drawContents(cr, layer, alpha);
+        render::drawContents(cr, layer, alpha, knownClip());
         if (auto gradient = dynamic_cast<const CAGradientLayer*>(&layer))
             drawGradient(cr, *gradient, alpha);
         if (auto shape = dynamic_cast<const CAShapeLayer*>(&layer))
             drawShape(cr, *shape, alpha);
         for (const CALayer* sub : drawingOrder(model))
             draw(*sub, Place::sublayer);
-        if (layer.masksToBounds())
+        if (layer.masksToBounds()) {
             cairo_restore(cr);
+            restoreClip(unmasked);
+        }
 
         if (layer.borderWidth() > 0 && visible(layer.borderColor())) {
             cairo_new_path(cr);
@@ -339,7 +407,6 @@ public:
         cairo_restore(cr);
     }
 
-private:
     // A subtree that looked the same in the last render is drawn from a picture of it at device
     // pixels, made now or kept from before; the picture is valid while the subtree's newest
     // change, its layer count and its place within a device pixel stay the same. Whole-pixel
@@ -424,6 +491,10 @@ private:
     CARenderer::Caches& m_caches;
     const CARenderer::SkipLayer* m_skip;
     bool m_caching;
+    std::vector<CGRect> m_clip;
+    std::size_t m_clipBegin = 0;
+    bool m_clipKnown = false;
+    render::DeviceClip m_deviceClip;
 };
 
 } // namespace

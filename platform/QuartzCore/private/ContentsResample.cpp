@@ -31,28 +31,31 @@ Tap tapAt(double t, int n)
     return tap;
 }
 
-// The per-pixel reference: every target pixel's centre mapped on its own.
-void resamplePerPixel(const CGImage& image, const CGAffineTransform& m, std::size_t width, int x0, int x1, int y0,
-    int y1, std::uint8_t* out)
+// Target pixel (x, y) of the per-pixel walk: its centre mapped on its own.
+std::uint32_t samplePixel(const CGImage& image, const CGAffineTransform& m, int x, int y)
 {
     const int W = int(image.width()), H = int(image.height());
     const std::uint8_t* src = image.pixels()->data();
     const std::size_t stride = image.bytesPerRow();
-    const double tx = m.tx - 0.5, ty = m.ty - 0.5;
+    const double cx = x + 0.5, cy = y + 0.5;
+    const double u = (m.a * cx + m.c * cy) + (m.tx - 0.5), v = (m.b * cx + m.d * cy) + (m.ty - 0.5);
+    // An axis of one pixel repeats it: its pair is the pixel twice.
+    const Tap tu = W > 1 ? tapAt(u, W) : Tap { 0, 0 }, tv = H > 1 ? tapAt(v, H) : Tap { 0, 0 };
+    const int u1 = std::min(tu.index + 1, W - 1), v1 = std::min(tv.index + 1, H - 1);
+    const std::uint8_t* r0 = src + std::size_t(tv.index) * stride;
+    const std::uint8_t* r1 = src + std::size_t(v1) * stride;
+    return lerp(lerp(pixelAt(r0 + 4 * tu.index), pixelAt(r0 + 4 * u1), tu.weight),
+        lerp(pixelAt(r1 + 4 * tu.index), pixelAt(r1 + 4 * u1), tu.weight), tv.weight);
+}
+
+// The per-pixel reference: every target pixel's centre mapped on its own.
+void resamplePerPixel(const CGImage& image, const CGAffineTransform& m, std::size_t width, int x0, int x1, int y0,
+    int y1, std::uint8_t* out)
+{
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(out + 4 * (std::size_t(y) * width));
-        const double cy = y + 0.5;
-        for (int x = x0; x < x1; ++x) {
-            const double cx = x + 0.5;
-            const double u = (m.a * cx + m.c * cy) + tx, v = (m.b * cx + m.d * cy) + ty;
-            // An axis of one pixel repeats it: its pair is the pixel twice.
-            const Tap tu = W > 1 ? tapAt(u, W) : Tap { 0, 0 }, tv = H > 1 ? tapAt(v, H) : Tap { 0, 0 };
-            const int u1 = std::min(tu.index + 1, W - 1), v1 = std::min(tv.index + 1, H - 1);
-            const std::uint8_t* r0 = src + std::size_t(tv.index) * stride;
-            const std::uint8_t* r1 = src + std::size_t(v1) * stride;
-            row[x] = lerp(lerp(pixelAt(r0 + 4 * tu.index), pixelAt(r0 + 4 * u1), tu.weight),
-                lerp(pixelAt(r1 + 4 * tu.index), pixelAt(r1 + 4 * u1), tu.weight), tv.weight);
-        }
+        for (int x = x0; x < x1; ++x)
+            row[x] = samplePixel(image, m, x, y);
     }
 }
 
@@ -90,22 +93,26 @@ std::optional<Separable> separable(const CGImage& image, const CGAffineTransform
     return s;
 }
 
-void passesBaseline(const CGImage& image, const Separable& s, std::size_t width, int x0, int y0, std::uint8_t* out)
+template <bool Over>
+void passesBaseline(const CGImage& image, const Separable& s, std::size_t pitch, std::uint8_t* out)
 {
-    kernels::separablePasses<16>(image.pixels()->data(), image.bytesPerRow(), s.swapped, s.lineCount, s.run, s.line,
-        s.forwards, width, x0, y0, out);
+    kernels::separablePasses<16, Over>(image.pixels()->data(), image.bytesPerRow(), s.swapped, s.lineCount, s.run, s.line,
+        s.forwards, pitch, out);
 }
 
 #if defined(__x86_64__)
-[[gnu::target("avx2")]] void passesAVX2(const CGImage& image, const Separable& s, std::size_t width, int x0, int y0,
-    std::uint8_t* out)
+template <bool Over>
+[[gnu::target("avx2")]] void passesAVX2(const CGImage& image, const Separable& s, std::size_t pitch, std::uint8_t* out)
 {
-    kernels::separablePasses<32>(image.pixels()->data(), image.bytesPerRow(), s.swapped, s.lineCount, s.run, s.line,
-        s.forwards, width, x0, y0, out);
+    kernels::separablePasses<32, Over>(image.pixels()->data(), image.bytesPerRow(), s.swapped, s.lineCount, s.run, s.line,
+        s.forwards, pitch, out);
 }
 #endif
 
-bool resampleSeparable(const CGImage& image, const CGAffineTransform& m, std::size_t width, int x0, int x1, int y0,
+// Target pixels x0 ... x1 - 1 of rows y0 ... y1 - 1 written from `out` on (pixel (x0, y0);
+// rows `pitch` pixels apart), stored or laid over what is there.
+template <bool Over>
+bool resampleSeparable(const CGImage& image, const CGAffineTransform& m, std::size_t pitch, int x0, int x1, int y0,
     int y1, std::uint8_t* out, ResampleMethod method)
 {
     const std::optional<Separable> s = separable(image, m, x0, x1, y0, y1);
@@ -114,11 +121,11 @@ bool resampleSeparable(const CGImage& image, const CGAffineTransform& m, std::si
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2 && method == ResampleMethod::fastest) {
-        passesAVX2(image, *s, width, x0, y0, out);
+        passesAVX2<Over>(image, *s, pitch, out);
         return true;
     }
 #endif
-    passesBaseline(image, *s, width, x0, y0, out);
+    passesBaseline<Over>(image, *s, pitch, out);
     return true;
 }
 
@@ -129,16 +136,24 @@ struct Coverage {
 
 std::uint32_t covered(double from, double to) { return std::uint32_t(std::lround(256 * std::clamp(to - from, 0.0, 1.0))); }
 
+// A premultiplied pixel scaled by `part` / 256.
+std::uint32_t scaled(std::uint32_t pixel, std::uint32_t part)
+{
+    if (part >= 256)
+        return pixel;
+    std::uint32_t r = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        r |= ((((pixel >> shift) & 0xFF) * part + 128) >> 8) << shift;
+    return r;
+}
+
 // Premultiplied pixels scaled by the part of them the shown rectangle covers, as a clip to it
 // would: only the first and last rows and columns can be cut.
 void coverEdges(std::uint8_t* out, std::size_t width, int x0, int x1, int y0, int y1, const Coverage& shown)
 {
     auto scale = [&](int x, int y, std::uint32_t part) {
-        if (part >= 256)
-            return;
-        std::uint8_t* p = out + 4 * (std::size_t(y) * width + std::size_t(x));
-        for (int c = 0; c < 4; ++c)
-            p[c] = std::uint8_t((p[c] * part + 128) >> 8);
+        auto* p = reinterpret_cast<std::uint32_t*>(out + 4 * (std::size_t(y) * width + std::size_t(x)));
+        *p = scaled(*p, part);
     };
     const std::uint32_t first = covered(shown.left, std::min(double(x0 + 1), shown.right));
     const std::uint32_t last = covered(std::max(double(x1 - 1), shown.left), shown.right);
@@ -230,7 +245,8 @@ CGImageRef resampleContents(const CGImage& image, const CGAffineTransform& toIma
     if (!(left < right && top < bottom) || image.width() == 0 || image.height() == 0)
         x0 = x1 = y0 = y1 = 0;
     if (x0 < x1) {
-        if (method == ResampleMethod::perPixel || !resampleSeparable(image, toImage, width, x0, x1, y0, y1, out, method))
+        std::uint8_t* first = out + 4 * (std::size_t(y0) * width + std::size_t(x0));
+        if (method == ResampleMethod::perPixel || !resampleSeparable<false>(image, toImage, width, x0, x1, y0, y1, first, method))
             resamplePerPixel(image, toImage, width, x0, x1, y0, y1, out);
         coverEdges(out, width, x0, x1, y0, y1, { left, right, top, bottom });
     }
@@ -246,6 +262,58 @@ CGImageRef resampleContents(const CGImage& image, const CGAffineTransform& toIma
         return CGImage::create(width, height, rowBytes, std::move(pixels));
     }
     return CGImage::create(width, height, std::move(own));
+}
+
+bool composeContents(const CGImage& image, const CGAffineTransform& toImage, const CGRect& shown, std::uint8_t* target,
+    std::size_t targetWidth, std::size_t targetHeight, std::size_t targetStride, int dx, int dy, ResampleMethod method)
+{
+    if (targetStride % 4 || image.width() == 0 || image.height() == 0)
+        return false;
+    // The shown rectangle within the target, in picture pixels (NaN shows nothing).
+    auto clampTo = [](double v, double lo, double hi) { return v > lo ? std::min(v, hi) : lo; };
+    const double left = clampTo(shown.origin.x, -dx, double(targetWidth) - dx);
+    const double right = clampTo(shown.origin.x + shown.size.width, -dx, double(targetWidth) - dx);
+    const double top = clampTo(shown.origin.y, -dy, double(targetHeight) - dy);
+    const double bottom = clampTo(shown.origin.y + shown.size.height, -dy, double(targetHeight) - dy);
+    if (!(left < right && top < bottom))
+        return true;
+    const int x0 = int(std::floor(left)), x1 = int(std::ceil(right)), y0 = int(std::floor(top)), y1 = int(std::ceil(bottom));
+    // Pixels the rectangle covers whole are laid over in the separable passes; the partly
+    // covered rim, one pixel wide at most, one by one.
+    const int ix0 = int(std::ceil(left)), ix1 = int(std::floor(right)), iy0 = int(std::ceil(top)), iy1 = int(std::floor(bottom));
+    const std::size_t pitch = targetStride / 4;
+    auto at = [&](int x, int y) {
+        return reinterpret_cast<std::uint32_t*>(target + targetStride * std::size_t(y + dy)) + (x + dx);
+    };
+    if (ix0 < ix1 && iy0 < iy1) {
+        if (method == ResampleMethod::perPixel
+            || !resampleSeparable<true>(image, toImage, pitch, ix0, ix1, iy0, iy1, reinterpret_cast<std::uint8_t*>(at(ix0, iy0)), method))
+            return false;
+    } else if (!separable(image, toImage, x0, x0 + 1, y0, y0 + 1)) {
+        return false;
+    }
+    const std::uint32_t first = covered(left, std::min(double(x0 + 1), right));
+    const std::uint32_t last = covered(std::max(double(x1 - 1), left), right);
+    const std::uint32_t upper = covered(top, std::min(double(y0 + 1), bottom));
+    const std::uint32_t lower = covered(std::max(double(y1 - 1), top), bottom);
+    auto rim = [&](int x, int y) {
+        const std::uint32_t column = x == x0 ? first : x == x1 - 1 ? last : 256;
+        const std::uint32_t row = y == y0 ? upper : y == y1 - 1 ? lower : 256;
+        std::uint32_t* p = at(x, y);
+        *p = kernels::over(scaled(samplePixel(image, toImage, x, y), column * row >> 8), *p);
+    };
+    for (int y = y0; y < y1; ++y) {
+        if (y < iy0 || y >= iy1) {
+            for (int x = x0; x < x1; ++x)
+                rim(x, y);
+            continue;
+        }
+        for (int x = x0; x < std::min(ix0, x1); ++x)
+            rim(x, y);
+        for (int x = std::max(ix1, ix0); x < x1; ++x)
+            rim(x, y);
+    }
+    return true;
 }
 
 } // namespace render

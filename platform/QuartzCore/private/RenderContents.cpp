@@ -82,6 +82,16 @@ void snapToPixels(cairo_t* cr)
     }
 }
 
+// One picture pixel per device pixel from the bounds' corner on: where that corner falls on a
+// pixel (a full-screen preview), the paint is a plain copy.
+void placePicture(cairo_t* cr, const CALayer& layer, double scale)
+{
+    const CGRect b = layer.bounds();
+    cairo_translate(cr, b.origin.x, b.origin.y);
+    cairo_scale(cr, 1 / scale, 1 / scale);
+    snapToPixels(cr);
+}
+
 } // namespace
 
 bool placeContents(const CALayer& layer, ContentsPlacement& placement)
@@ -137,20 +147,17 @@ CGRect ownExtent(const CALayer& layer)
     return CGRectInset(extent, -1, -1);
 }
 
-void drawContents(cairo_t* cr, const CALayer& layer, double alpha)
+void drawContents(cairo_t* cr, const CALayer& layer, double alpha, const DeviceClip* clip)
 {
     if (layer.drawsContentsPlaced()) {
+        if (clip && alpha >= 1 && composePlacedContents(cr, layer, *clip))
+            return;
         const double scale = deviceScale(cr);
         CGImageRef picture = placedContents(layer, scale);
         cairo_surface_t* surface = picture ? CGImageGetCairoSurface(*picture) : nullptr;
         if (surface) {
-            // One picture pixel per device pixel from the bounds' corner on: where that corner
-            // falls on a pixel (a full-screen preview), the paint is a plain copy.
-            const CGRect b = layer.bounds();
             cairo_save(cr);
-            cairo_translate(cr, b.origin.x, b.origin.y);
-            cairo_scale(cr, 1 / scale, 1 / scale);
-            snapToPixels(cr);
+            placePicture(cr, layer, scale);
             cairo_set_source_surface(cr, surface, 0, 0);
             cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
             cairo_paint_with_alpha(cr, alpha);
@@ -208,35 +215,38 @@ namespace render {
 
 std::shared_ptr<CALayerPlacedContents> makePlacedContents() { return std::make_shared<CALayerPlacedContents>(); }
 
-CGImageRef placedContents(const CALayer& layer, double deviceScale)
+namespace {
+
+// How the layer's picture is made at `deviceScale`: `width` × `height` pixels covering the
+// bounds from their corner, each mapped into the image by `toImage`, those outside `shown`
+// clear. False when nothing is shown or the picture would spill over the bounds unclipped.
+struct PictureMap {
+    std::size_t width = 0, height = 0;
+    CGAffineTransform toImage {};
+    CGRect shown {};
+};
+
+bool mapPicture(const CALayer& layer, double deviceScale, PictureMap& out)
 {
-    const std::shared_ptr<CALayerPlacedContents>& cache = layer.placedContentsCache();
-    const CGImageRef& image = layer.contents();
     const CGRect bounds = layer.bounds();
-    if (!cache || !image || !(deviceScale > 0))
-        return nullptr;
+    if (!layer.contents() || !(deviceScale > 0))
+        return false;
     // Whole pixels covering the bounds (rounded as the retained frame rounds its size).
     const double w = std::ceil(bounds.size.width * deviceScale - 1e-9), h = std::ceil(bounds.size.height * deviceScale - 1e-9);
     if (!(w >= 1 && h >= 1) || w > 16384 || h > 16384)
-        return nullptr;
-    std::lock_guard guard(cache->lock);
-    if (cache->picture && cache->source == image && cache->width == std::size_t(w) && cache->height == std::size_t(h)
-        && cache->orientation == layer.contentsOrientation() && cache->gravity == layer.contentsGravity()
-        && cache->contentsRect == layer.contentsRect() && cache->bounds == bounds && cache->contentsScale == layer.contentsScale()
-        && cache->deviceScale == deviceScale)
-        return cache->picture;
+        return false;
     ContentsPlacement placement;
     if (!placeContents(layer, placement))
-        return nullptr;
+        return false;
     // Only what lies in the bounds is placed: a picture that spills over them unclipped is not.
     if (!layer.masksToBounds() && !CGRectContainsRect(bounds, placement.dest))
-        return nullptr;
+        return false;
     // Target pixel -> the layer's bounds space -> the image's pixels.
     cairo_matrix_t toUser;
     cairo_matrix_init(&toUser, 1 / deviceScale, 0, 0, 1 / deviceScale, bounds.origin.x, bounds.origin.y);
     cairo_matrix_t fromUser = placement.imageToUser;
     if (cairo_matrix_invert(&fromUser) != CAIRO_STATUS_SUCCESS)
-        return nullptr;
+        return false;
     cairo_matrix_t toImage;
     cairo_matrix_multiply(&toImage, &toUser, &fromUser);
     // The picture's edges that lie inside the bounds are feathered here; where it reaches the
@@ -258,13 +268,37 @@ CGImageRef placedContents(const CALayer& layer, double deviceScale)
         shown = CGRectMake(x0, y0, x1 - x0, y1 - y0);
     }
     shown = CGRectIntersection(shown, extent);
-    shown = CGRectMake((shown.origin.x - bounds.origin.x) * deviceScale, (shown.origin.y - bounds.origin.y) * deviceScale,
+    out.shown = CGRectMake((shown.origin.x - bounds.origin.x) * deviceScale, (shown.origin.y - bounds.origin.y) * deviceScale,
         shown.size.width * deviceScale, shown.size.height * deviceScale);
-    const CGAffineTransform map { toImage.xx, toImage.yx, toImage.xy, toImage.yy, toImage.x0, toImage.y0 };
-    cache->picture = resampleContents(*image, map, std::size_t(w), std::size_t(h), shown, ResampleMethod::fastest, &cache->buffers);
+    out.toImage = { toImage.xx, toImage.yx, toImage.xy, toImage.yy, toImage.x0, toImage.y0 };
+    out.width = std::size_t(w);
+    out.height = std::size_t(h);
+    return true;
+}
+
+} // namespace
+
+CGImageRef placedContents(const CALayer& layer, double deviceScale)
+{
+    const std::shared_ptr<CALayerPlacedContents>& cache = layer.placedContentsCache();
+    const CGImageRef& image = layer.contents();
+    const CGRect bounds = layer.bounds();
+    if (!cache || !image || !(deviceScale > 0))
+        return nullptr;
+    const double w = std::ceil(bounds.size.width * deviceScale - 1e-9), h = std::ceil(bounds.size.height * deviceScale - 1e-9);
+    std::lock_guard guard(cache->lock);
+    if (cache->picture && cache->source == image && cache->width == std::size_t(w) && cache->height == std::size_t(h)
+        && cache->orientation == layer.contentsOrientation() && cache->gravity == layer.contentsGravity()
+        && cache->contentsRect == layer.contentsRect() && cache->bounds == bounds && cache->contentsScale == layer.contentsScale()
+        && cache->deviceScale == deviceScale)
+        return cache->picture;
+    PictureMap map;
+    if (!mapPicture(layer, deviceScale, map))
+        return nullptr;
+    cache->picture = resampleContents(*image, map.toImage, map.width, map.height, map.shown, ResampleMethod::fastest, &cache->buffers);
     cache->source = image;
-    cache->width = std::size_t(w);
-    cache->height = std::size_t(h);
+    cache->width = map.width;
+    cache->height = map.height;
     cache->orientation = layer.contentsOrientation();
     cache->gravity = layer.contentsGravity();
     cache->contentsRect = layer.contentsRect();
@@ -273,6 +307,52 @@ CGImageRef placedContents(const CALayer& layer, double deviceScale)
     cache->deviceScale = deviceScale;
     ++cache->made;
     return cache->picture;
+}
+
+bool composePlacedContents(cairo_t* cr, const CALayer& layer, const DeviceClip& clip)
+{
+    const std::shared_ptr<CALayerPlacedContents>& cache = layer.placedContentsCache();
+    if (!cache || !layer.contents() || cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
+        return false;
+    cairo_surface_t* target = cairo_get_group_target(cr);
+    if (cairo_surface_get_type(target) != CAIRO_SURFACE_TYPE_IMAGE || cairo_image_surface_get_format(target) != CAIRO_FORMAT_ARGB32)
+        return false;
+    const double scale = deviceScale(cr);
+    PictureMap map;
+    if (!mapPicture(layer, scale, map))
+        return false;
+    // The picture lands on whole device pixels, one per picture pixel, or it is painted.
+    cairo_matrix_t m;
+    cairo_save(cr);
+    placePicture(cr, layer, scale);
+    cairo_get_matrix(cr, &m);
+    cairo_restore(cr);
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != std::round(m.x0) || m.y0 != std::round(m.y0)
+        || std::abs(m.x0) > 1e8 || std::abs(m.y0) > 1e8)
+        return false;
+    double ox = 0, oy = 0;
+    cairo_surface_get_device_offset(target, &ox, &oy);
+    const int dx = int(m.x0 + ox), dy = int(m.y0 + oy);
+    cairo_surface_flush(target);
+    std::uint8_t* pixels = cairo_image_surface_get_data(target);
+    const int width = cairo_image_surface_get_width(target), height = cairo_image_surface_get_height(target);
+    const std::size_t stride = std::size_t(cairo_image_surface_get_stride(target));
+    if (!pixels)
+        return false;
+    // Each clip rectangle (device space, disjoint) takes its part of the shown picture.
+    for (std::size_t i = 0; i < clip.count; ++i) {
+        const CGRect part = CGRectIntersection(map.shown, CGRectOffset(clip.rects[i], -m.x0, -m.y0));
+        if (CGRectIsNull(part) || CGRectIsEmpty(part))
+            continue;
+        if (!composeContents(*layer.contents(), map.toImage, part, pixels, std::size_t(width), std::size_t(height), stride, dx, dy)) {
+            if (i == 0)
+                return false; // nothing touched yet: painted the ordinary way
+        }
+    }
+    cairo_surface_mark_dirty(target);
+    std::lock_guard guard(cache->lock);
+    ++cache->made;
+    return true;
 }
 
 std::uint64_t placedContentsCount(const CALayer& layer)

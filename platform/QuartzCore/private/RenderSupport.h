@@ -31,8 +31,14 @@ struct ContentsPlacement {
     bool crop;
 };
 bool placeContents(const CALayer& layer, ContentsPlacement& placement);
+// The clip as device rectangles (disjoint), where the caller knows it to be that.
+struct DeviceClip {
+    const CGRect* rects = nullptr;
+    std::size_t count = 0;
+};
 // Paints the contents with `alpha` (the current source and clip are the caller's to restore).
-void drawContents(cairo_t* cr, const CALayer& layer, double alpha);
+// With `clip`, placed contents at full alpha are laid straight into the target's pixels.
+void drawContents(cairo_t* cr, const CALayer& layer, double alpha, const DeviceClip* clip = nullptr);
 
 // What the layer itself (not its sublayers) may touch in its bounds space: bounds, shadow and,
 // unless it masks to its bounds, its shape's stroke and its placed contents; one point wider.
@@ -43,6 +49,10 @@ CGRect ownExtent(const CALayer& layer);
 // draw its contents placed or the picture would not stay inside its bounds.
 std::shared_ptr<CALayerPlacedContents> makePlacedContents();
 CGImageRef placedContents(const CALayer& layer, double deviceScale);
+// The same picture resampled straight into the pixels of the surface being drawn into, inside
+// `clip`, where it lands one picture pixel per device pixel (no picture is kept). False, with
+// nothing drawn, where it cannot be.
+bool composePlacedContents(cairo_t* cr, const CALayer& layer, const DeviceClip& clip);
 std::uint64_t placedContentsCount(const CALayer& layer);
 
 // Device pixels per user unit of the current transform (its mean scale).

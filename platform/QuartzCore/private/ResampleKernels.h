@@ -259,7 +259,21 @@ KERNEL void sampleColumns(const std::uint8_t* image, std::size_t stride, int col
     }
 }
 
-// One target row: two lines blended by `weight` / 256.
+// `s` over `d`, premultiplied, as the OVER operator rounds (x · y / 255 to nearest).
+inline std::uint32_t over(std::uint32_t s, std::uint32_t d)
+{
+    const std::uint32_t keep = 255 - (s >> 24);
+    if (keep == 0)
+        return s;
+    std::uint32_t r = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t t = ((d >> shift) & 0xFF) * keep + 128;
+        r |= std::min<std::uint32_t>(((s >> shift) & 0xFF) + ((t + (t >> 8)) >> 8), 255) << shift;
+    }
+    return r;
+}
+
+// One target row: two lines blended by `weight` / 256 and stored.
 template <int N>
 KERNEL void blendLines(const std::uint32_t* a, const std::uint32_t* b, std::uint16_t weight, int count, std::uint32_t* out)
 {
@@ -271,19 +285,48 @@ KERNEL void blendLines(const std::uint32_t* a, const std::uint32_t* b, std::uint
         out[i] = lerp(a[i], b[i], weight);
 }
 
-// The target's rows y0 ... y1 - 1, columns x0 ... x1 - 1 (row pitch `width` pixels), given the
-// taps along the run axis for each column and along the line axis for each row. Lines are
+// The same laid over what the row holds. The row is kept in `saved` first (its cache lines are
+// read for the stores anyway) and the blend stored as it is, its alpha gathered on the way: a
+// row with a pixel less than opaque is then laid over the kept one pixel by pixel.
+template <int N>
+KERNEL void blendLinesOver(const std::uint32_t* a, const std::uint32_t* b, std::uint16_t weight, int count,
+    std::uint32_t* out, std::uint32_t* saved)
+{
+    using V = Vectors<N>;
+    std::memcpy(saved, out, 4 * std::size_t(count));
+    typename V::u32 alpha = ~typename V::u32 {};
+    int i = 0;
+    for (; i + V::pixels <= count; i += V::pixels) {
+        const typename V::u8 v = V::lerp(load<typename V::u8>(a + i), load<typename V::u8>(b + i), weight);
+        alpha &= typename V::u32(v);
+        store(out + i, v);
+    }
+    std::uint32_t all = 0xFF000000u;
+    for (int p = 0; p < V::pixels; ++p)
+        all &= alpha[p];
+    for (; i < count; ++i) {
+        out[i] = lerp(a[i], b[i], weight);
+        all &= out[i];
+    }
+    if ((all >> 24) == 0xFF)
+        return;
+    for (i = 0; i < count; ++i)
+        out[i] = over(out[i], saved[i]);
+}
+
+// One target row per line tap, one target pixel per run tap, written from `out` on (the first
+// row's first pixel; rows `pitch` pixels apart), stored or laid over it (`Over`). Lines are
 // made into a block of sixteen kept in cache: image rows one by one as the target rows ask for
 // them, image columns all sixteen at once.
-template <int N>
+template <int N, bool Over = false>
 KERNEL void separablePasses(const std::uint8_t* src, std::size_t stride, bool swapped, int lineCount,
-    const std::vector<Tap>& runTaps, const std::vector<Tap>& lineTaps, bool forwards, std::size_t width, int x0,
-    int y0, std::uint8_t* out)
+    const std::vector<Tap>& runTaps, const std::vector<Tap>& lineTaps, bool forwards, std::size_t pitch, std::uint8_t* out)
 {
     const int count = int(runTaps.size());
-    const std::size_t pitch = runTaps.size();
+    const std::size_t linePitch = runTaps.size();
     const std::vector<std::uint16_t> weights = swapped ? std::vector<std::uint16_t>() : groupWeights<N>(runTaps);
-    std::vector<std::uint32_t> block(blockLines * pitch);
+    std::vector<std::uint32_t> block(blockLines * linePitch);
+    std::vector<std::uint32_t> saved(Over ? linePitch : 0);
     int first = INT_MIN; // the block holds lines first ... first + blockLines - 1
     unsigned made = 0;   // which of them are sampled
     for (std::size_t r = 0; r < lineTaps.size(); ++r) {
@@ -293,18 +336,22 @@ KERNEL void separablePasses(const std::uint8_t* src, std::size_t stride, bool sw
             first = std::clamp(forwards ? tap.index : tap.index + 2 - blockLines, 0, std::max(0, lineCount - blockLines));
             made = 0;
             if (swapped) {
-                sampleColumns<N>(src, stride, first, runTaps.data(), count, block.data(), pitch);
+                sampleColumns<N>(src, stride, first, runTaps.data(), count, block.data(), linePitch);
                 made = (1u << blockLines) - 1;
             }
         }
         for (int k : { tap.index - first, tap.index + 1 - first })
             if (!(made & (1u << k))) {
-                sampleRow<N>(src + std::size_t(first + k) * stride, runTaps.data(), weights.data(), count, &block[std::size_t(k) * pitch]);
+                sampleRow<N>(src + std::size_t(first + k) * stride, runTaps.data(), weights.data(), count, &block[std::size_t(k) * linePitch]);
                 made |= 1u << k;
             }
-        auto* row = reinterpret_cast<std::uint32_t*>(out + 4 * ((std::size_t(y0) + r) * width)) + x0;
-        blendLines<N>(&block[std::size_t(tap.index - first) * pitch], &block[std::size_t(tap.index + 1 - first) * pitch],
-            tap.weight, count, row);
+        auto* row = reinterpret_cast<std::uint32_t*>(out + 4 * r * pitch);
+        const std::uint32_t* a = &block[std::size_t(tap.index - first) * linePitch];
+        const std::uint32_t* b = &block[std::size_t(tap.index + 1 - first) * linePitch];
+        if constexpr (Over)
+            blendLinesOver<N>(a, b, tap.weight, count, row, saved.data());
+        else
+            blendLines<N>(a, b, tap.weight, count, row);
     }
 }
 

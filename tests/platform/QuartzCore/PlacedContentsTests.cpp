@@ -1,8 +1,10 @@
 // Placed contents (the preview's and the player's fast path): the picture turned, mirrored,
-// placed and scaled to the layer's pixels in one pass looks as the general transformed draw
-// does, in every orientation and gravity, and is made once per new picture and pixel size.
+// placed and scaled to the layer's pixels in one pass, laid straight into the pixels drawn into
+// or made into a kept picture, looks as the general transformed draw does, in every
+// orientation and gravity, over whatever lies behind it.
 #include <QuartzCore/CALayer.h>
 #include <QuartzCore/CARenderer.h>
+#include <QuartzCore/CARetainedFrame.h>
 
 #include <gtest/gtest.h>
 
@@ -99,18 +101,107 @@ TEST(PlacedContents, OddSizesMeetTheEdgesAsTheTransformedDraw)
             }
 }
 
-TEST(PlacedContents, MadeOncePerPictureAndPixelSize)
+// A smooth picture whose corners differ, translucent on its left and opaque on its right.
+CGImageRef translucentImage(int width, int height)
+{
+    CGImageRef opaque = cornersImage(width, height);
+    std::vector<std::uint8_t> rgba = *opaque->pixels();
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &rgba[4 * (std::size_t(y) * std::size_t(width) + std::size_t(x))];
+            const int a = std::min(255, 64 + 400 * x / (width - 1));
+            for (int c = 0; c < 3; ++c)
+                p[c] = std::uint8_t(p[c] * a / 255);
+            p[3] = std::uint8_t(a);
+        }
+    return CGImage::create(std::size_t(width), std::size_t(height), std::move(rgba));
+}
+
+Ref<CALayer> overStripes(const Ref<CALayer>& root)
+{
+    for (int i = 0; i < 7; ++i) {
+        auto stripe = CALayer::layer();
+        stripe->setFrame({ { 0, 16.0 * i }, { 70, 9 } });
+        stripe->setBackgroundColor({ 0.9, 0.3 + 0.1 * i, 0.1, 1 });
+        root->insertSublayerAtIndex(stripe, std::size_t(i));
+    }
+    return root;
+}
+
+// Laid straight into the pixels drawn into, a translucent picture over a backdrop looks as the
+// general draw: every turn and mirror, pictures reduced and enlarged, at scales whose edges cut
+// pixels, and inside a retained frame that redraws only a part of it.
+TEST(PlacedContents, LaidOverABackdropAsTheTransformedDraw)
+{
+    using O = CALayerContentsOrientation;
+    struct Case {
+        CGRect frame;
+        CGSize picture;
+        double scale;
+    };
+    const Case cases[] = {
+        { { { 3, 5 }, { 60, 100 } }, { 96, 54 }, 1 },     // enlarged
+        { { { 2, 4 }, { 41, 77 } }, { 37, 23 }, 1.5 },    // far edges cut pixels
+        { { { 4, 6 }, { 30, 40 } }, { 160, 90 }, 2 },     // reduced
+    };
+    for (O orientation : { O::up, O::down, O::left, O::right, O::upMirrored, O::downMirrored, O::leftMirrored, O::rightMirrored })
+        for (const Case& c : cases) {
+            SCOPED_TRACE("orientation " + std::to_string(int(orientation)) + ", scale " + std::to_string(c.scale));
+            auto make = [&](bool placed) {
+                auto root = overStripes(pictureLayer(orientation, CALayerContentsGravity::resizeAspectFill, placed, c.frame, c.picture));
+                root->sublayers().back()->setContents(translucentImage(int(c.picture.width), int(c.picture.height)));
+                return root;
+            };
+            auto general = CARenderer::shared().renderImage(*make(false), { 70, 110 }, c.scale);
+            auto placedRoot = make(true);
+            auto placed = CARenderer::shared().renderImage(*placedRoot, { 70, 110 }, c.scale);
+            ASSERT_TRUE(general && placed);
+            EXPECT_LE(largestDifference(general, placed), 6);
+
+            // A retained frame redraws a band across the picture only (a stripe above it
+            // changes) and still shows what the general draw does.
+            CARetainedFrame frame;
+            frame.update(*placedRoot, { 70, 110 }, c.scale);
+            auto band = [] {
+                auto layer = CALayer::layer();
+                layer->setFrame({ { 10, 30 }, { 20, 35 } });
+                layer->setBackgroundColor({ 0, 0, 1, 0.5 });
+                return layer;
+            };
+            placedRoot->addSublayer(band());
+            auto generalRoot = make(false);
+            generalRoot->addSublayer(band());
+            const auto& damage = frame.update(*placedRoot, { 70, 110 }, c.scale);
+            ASSERT_FALSE(damage.empty());
+            EXPECT_LT(damage[0].width * damage[0].height, int(70 * 110 * c.scale * c.scale / 2)) << "only around the band";
+            auto expected = CARenderer::shared().renderImage(*generalRoot, { 70, 110 }, c.scale);
+            EXPECT_LE(largestDifference(expected, frame.copyImage()), 6);
+        }
+}
+
+// Where the layer's corner falls on a device pixel, each render lays the picture straight in
+// (no picture is kept between renders, and a retained frame with nothing changed draws
+// nothing); off the pixel grid the picture is made once per picture and pixel size and kept.
+TEST(PlacedContents, LaidStraightInOnThePixelGridElseMadeOncePerPictureAndPixelSize)
 {
     auto root = pictureLayer(CALayerContentsOrientation::right, CALayerContentsGravity::resizeAspectFill, true);
     CALayer& layer = *root->sublayers()[0];
+    CARetainedFrame frame;
+    frame.update(*root, { 70, 110 }, 2);
+    frame.update(*root, { 70, 110 }, 2);
+    EXPECT_EQ(layer.placedContentsCount(), 1u) << "nothing changed: not placed again";
+    CARenderer::shared().renderImage(*root, { 70, 110 }, 2);
+    EXPECT_EQ(layer.placedContentsCount(), 2u) << "each render lays it in";
+
+    layer.setFrame({ { 3.3, 5 }, { 60, 100 } });
     CARenderer::shared().renderImage(*root, { 70, 110 }, 2);
     CARenderer::shared().renderImage(*root, { 70, 110 }, 2);
-    EXPECT_EQ(layer.placedContentsCount(), 1u) << "the same picture at the same size is placed once";
+    EXPECT_EQ(layer.placedContentsCount(), 3u) << "the same picture at the same size is placed once";
     layer.setContents(cornersImage(96, 54));
     CARenderer::shared().renderImage(*root, { 70, 110 }, 2);
-    EXPECT_EQ(layer.placedContentsCount(), 2u);
+    EXPECT_EQ(layer.placedContentsCount(), 4u);
     CARenderer::shared().renderImage(*root, { 70, 110 }, 3);
-    EXPECT_EQ(layer.placedContentsCount(), 3u);
+    EXPECT_EQ(layer.placedContentsCount(), 5u);
 }
 
 } // namespace
