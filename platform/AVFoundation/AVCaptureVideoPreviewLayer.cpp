@@ -161,7 +161,10 @@ void AVCaptureVideoPreviewLayer::frameTick(const CaptureSessionState& state, dou
         return;
     if (CGImageRef frame = m_source->frameAt(seconds)) {
         setContentsOrientation(contentsOrientationForVideo(connection->videoOrientation(), connection->isVideoMirrored()));
-        setContents(std::move(frame));
+        // A camera's picture is opaque: tagged so (its pixels shared), the renderer lays it in
+        // without reading its alpha and leaves out what it hides.
+        setContents(CGImage::create(frame->width(), frame->height(), frame->bytesPerRow(), frame->pixels(),
+            CGImageAlphaInfo::NoneSkipLast));
     }
 }
 

@@ -226,11 +226,13 @@ bool worthCaching(const CALayer& model, const CALayer& layer)
 
 class Painter {
 public:
-    Painter(cairo_t* cr, CARenderer::Caches& caches, const CARenderer::SkipLayer* skip, bool caching = true)
+    Painter(cairo_t* cr, CARenderer::Caches& caches, const CARenderer::SkipLayer* skip, bool caching = true,
+        const CARenderer::Cover* cover = nullptr)
         : m_cr(cr)
         , m_caches(caches)
         , m_skip(skip)
         , m_caching(caching)
+        , m_cover(cover)
     {
         // The clip the caller set, where it is a set of whole-pixel rectangles (a retained
         // frame's damage, or none).
@@ -287,6 +289,39 @@ private:
                 m_clip.push_back(part);
         }
         m_clipBegin = begin;
+    }
+
+    // Fills a square-cornered background but where the cover still to be drawn hides it (the
+    // pieces around it meet it on whole pixels, so they look as the whole fill there). False
+    // when the cover does not bear on it: the caller fills it whole.
+    bool fillAroundCover(const CGRect& bounds, double radius, const CGColor& color, double alpha)
+    {
+        if (!m_cover || radius > 0)
+            return false;
+        cairo_matrix_t m;
+        cairo_get_matrix(m_cr, &m);
+        if (m.xy != 0 || m.yx != 0)
+            return false;
+        const CGRect d = CGRectApplyAffineTransform(bounds, CGAffineTransform { m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 });
+        const CGRect box = m_cover->box;
+        const CGRect hidden = CGRectIntersection(d, box);
+        if (CGRectIsNull(hidden) || CGRectIsEmpty(hidden))
+            return false;
+        cairo_save(m_cr);
+        cairo_identity_matrix(m_cr);
+        cairo_new_path(m_cr);
+        auto piece = [&](double x0, double y0, double x1, double y1) {
+            if (x1 > x0 && y1 > y0)
+                cairo_rectangle(m_cr, x0, y0, x1 - x0, y1 - y0);
+        };
+        piece(CGRectGetMinX(d), CGRectGetMinY(d), CGRectGetMaxX(d), CGRectGetMinY(hidden));
+        piece(CGRectGetMinX(d), CGRectGetMaxY(hidden), CGRectGetMaxX(d), CGRectGetMaxY(d));
+        piece(CGRectGetMinX(d), CGRectGetMinY(hidden), CGRectGetMinX(hidden), CGRectGetMaxY(hidden));
+        piece(CGRectGetMaxX(hidden), CGRectGetMinY(hidden), CGRectGetMaxX(d), CGRectGetMaxY(hidden));
+        CGCairoSetSourceColor(m_cr, color, alpha);
+        cairo_fill(m_cr);
+        cairo_restore(m_cr);
+        return true;
     }
 
     const render::DeviceClip* knownClip()
@@ -349,7 +384,7 @@ private:
         case render::BackdropPass::made: ++m_caches.blursMade; break;
         }
         const CGRect bounds = layer.bounds();
-        if (visible(layer.backgroundColor())) {
+        if (visible(layer.backgroundColor()) && !fillAroundCover(bounds, layer.cornerRadius(), layer.backgroundColor(), alpha)) {
             cairo_new_path(cr);
             render::appendPath(cr, render::cornerShape(bounds, layer.cornerRadius(), layer.cornerCurve()));
             CGCairoSetSourceColor(cr, layer.backgroundColor(), alpha);
@@ -365,6 +400,8 @@ private:
             clipTo(layer.cornerRadius() > 0 ? nullptr : &bounds);
         }
         render::drawContents(cr, layer, alpha, knownClip());
+        if (m_cover && &model == m_cover->layer)
+            m_cover = nullptr; // drawn: what comes next shows over it
         if (auto gradient = dynamic_cast<const CAGradientLayer*>(&layer))
             drawGradient(cr, *gradient, alpha);
         if (auto shape = dynamic_cast<const CAShapeLayer*>(&layer))
@@ -495,6 +532,7 @@ private:
     std::size_t m_clipBegin = 0;
     bool m_clipKnown = false;
     render::DeviceClip m_deviceClip;
+    const CARenderer::Cover* m_cover;
 };
 
 } // namespace
@@ -514,7 +552,7 @@ CARenderer& CARenderer::shared()
 
 void CARenderer::render(const CALayer& layer, const CGContextRef& context) { render(layer, context, nullptr); }
 
-void CARenderer::render(const CALayer& layer, const CGContextRef& context, const SkipLayer* skip)
+void CARenderer::render(const CALayer& layer, const CGContextRef& context, const SkipLayer* skip, const Cover* cover)
 {
     cairo_t* cr = CGContextGetCairo(context);
     if (!cr)
@@ -523,7 +561,7 @@ void CARenderer::render(const CALayer& layer, const CGContextRef& context, const
     cairo_path_t* path = cairo_copy_path(cr);
     cairo_save(cr);
     cairo_new_path(cr);
-    Painter(cr, *m_caches, skip).draw(layer, Place::root);
+    Painter(cr, *m_caches, skip, true, cover).draw(layer, Place::root);
     cairo_restore(cr);
     cairo_new_path(cr);
     if (path->status == CAIRO_STATUS_SUCCESS)

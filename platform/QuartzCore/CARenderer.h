@@ -56,7 +56,13 @@ public:
     // The same, leaving out every layer below the root (with its subtree) for which `skip`
     // returns true: a retained frame skips what lies outside the region it redraws.
     using SkipLayer = std::function<bool(const CALayer& model)>;
-    void render(const CALayer& layer, const CGContextRef& context, const SkipLayer* skip);
+    // A layer that covers the device rectangle `box` opaquely once drawn: until it is, a
+    // background lying wholly inside the box is left out (it would be hidden).
+    struct Cover {
+        const CALayer* layer = nullptr;
+        CGRect box {};
+    };
+    void render(const CALayer& layer, const CGContextRef& context, const SkipLayer* skip, const Cover* cover = nullptr);
 
     // A new image `size` points × `scale`: pixels = ceil(size · scale), drawn as render() over
     // `background` (clear by default). Null for an empty size.

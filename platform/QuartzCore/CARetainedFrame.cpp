@@ -6,6 +6,7 @@
 #include <QuartzCore/private/RenderSupport.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -63,7 +64,42 @@ struct Record {
     CGAffineTransform toDevice {};
     Box clip;
     double opacity = 1;        // product of its and its ancestors' opacities
+    std::uint32_t order = 0;   // when it is drawn, in tree order
+    std::uint32_t end = 0;     // the order after its last descendant
 };
+
+// A layer whose picture will hide whole pixels of the frame once drawn.
+struct Cover {
+    const CALayer* layer = nullptr;
+    Box box;
+    std::uint32_t order = 0;
+};
+
+// The whole device pixels a layer that lays an opaque picture over all of its bounds hides:
+// an opaque camera picture filling square bounds it clips to, landing one picture pixel per
+// device pixel at full opacity (the renderer then lays it straight in). Empty otherwise.
+Box coveredPixels(const CALayer& layer, const CGAffineTransform& toDevice, double opacity)
+{
+    const CGImageRef& image = layer.contents();
+    if (!layer.drawsContentsPlaced() || !image || image->alphaInfo() != CGImageAlphaInfo::NoneSkipLast
+        || image->width() < 16 || image->height() < 16 || !layer.masksToBounds() || layer.cornerRadius() > 0
+        || opacity < 1 || layer.mask() || toDevice.b != 0 || toDevice.c != 0 || toDevice.a != toDevice.d || !(toDevice.a > 0))
+        return {};
+    const CGRect bounds = layer.bounds();
+    render::ContentsPlacement placement;
+    const double slack = 1e-9 * std::max(bounds.size.width, bounds.size.height);
+    if (!render::placeContents(layer, placement) || !CGRectContainsRect(CGRectInset(placement.dest, -slack, -slack), bounds))
+        return {};
+    const CGPoint corner = CGPointApplyAffineTransform(bounds.origin, toDevice);
+    if (std::abs(corner.x - std::round(corner.x)) > 1e-6 || std::abs(corner.y - std::round(corner.y)) > 1e-6)
+        return {};
+    const CGRect d = CGRectApplyAffineTransform(bounds, toDevice);
+    if (!(std::abs(CGRectGetMaxX(d)) < 1e8 && std::abs(CGRectGetMaxY(d)) < 1e8))
+        return {};
+    Box inner { int(std::round(corner.x)), int(std::round(corner.y)), int(std::floor(CGRectGetMaxX(d) + 1e-6)),
+        int(std::floor(CGRectGetMaxY(d) + 1e-6)) };
+    return inner.empty() ? Box {} : inner;
+}
 
 } // namespace
 
@@ -79,6 +115,10 @@ struct CARetainedFrame::State {
     std::unordered_map<const CALayer*, Record> records;
     std::vector<Box> damage;
     std::vector<Box> blurred;
+    std::uint32_t order = 0;
+    std::uint32_t firstBlur = UINT32_MAX; // the order of the first layer that blurs its backdrop
+    bool zOrdered = false;                // some sublayers are drawn out of tree order
+    Cover cover;
     std::vector<PixelRect> result;
     std::size_t visited = 0, drawn = 0;
 
@@ -123,8 +163,9 @@ struct CARetainedFrame::State {
         return false;
     }
 
+    // `plain`: no ancestor clips or masks what the layer draws.
     Box walk(const CALayer& model, const CGAffineTransform& parent, const Box& clip, double parentOpacity, bool forced,
-        bool root)
+        bool root, bool plain)
     {
         Ref<CALayer> copy = model.hasAnimations() ? model.presentationLayer() : nullptr;
         const CALayer& layer = copy ? *copy : model;
@@ -158,16 +199,28 @@ struct CARetainedFrame::State {
         record.toDevice = toDevice;
         record.clip = clip;
         record.opacity = inherited;
-        if (layer.backdropBlurRadius() > 0)
+        record.order = order++;
+        if (layer.backdropBlurRadius() > 0) {
             blurred.push_back(own);
+            firstBlur = std::min(firstBlur, record.order);
+        }
+        if (plain) {
+            const Box covered = intersect(coveredPixels(layer, toDevice, inherited), surface());
+            if (covered.area() > cover.box.area())
+                cover = { &model, covered, record.order };
+        }
 
         Box childClip = layer.masksToBounds() ? intersect(clip, deviceBox(toDevice, layer.bounds())) : clip;
         // What a mask lets through changes with it, wherever the masked sublayers lie.
         const bool forceChildren = changed && model.mask();
         Box subtree = own;
-        for (const Ref<CALayer>& sub : model.sublayers())
-            subtree = unite(subtree, walk(*sub, toDevice, childClip, inherited, forceChildren, false));
+        const bool plainChildren = plain && !layer.masksToBounds() && !model.mask();
+        for (const Ref<CALayer>& sub : model.sublayers()) {
+            zOrdered = zOrdered || sub->zPosition() != 0;
+            subtree = unite(subtree, walk(*sub, toDevice, childClip, inherited, forceChildren, false, plainChildren));
+        }
         record.subtree = subtree; // node references survive rehashing
+        record.end = order;
         return subtree;
     }
 };
@@ -213,9 +266,13 @@ const std::vector<CARetainedFrame::PixelRect>& CARetainedFrame::update(const CAL
     s.damage.clear();
     s.blurred.clear();
     s.animating = false;
+    s.order = 0;
+    s.firstBlur = UINT32_MAX;
+    s.zOrdered = false;
+    s.cover = {};
     if (s.full)
         s.damage.push_back(s.surface());
-    s.walk(root, CGAffineTransformMakeScale(scale, scale), s.surface(), 1, false, true);
+    s.walk(root, CGAffineTransformMakeScale(scale, scale), s.surface(), 1, false, true, true);
     for (auto it = s.records.begin(); it != s.records.end();) {
         if (it->second.frame != s.frame) {
             s.addDamage(it->second.box); // gone, hidden or transparent now
@@ -243,6 +300,10 @@ const std::vector<CARetainedFrame::PixelRect>& CARetainedFrame::update(const CAL
     if (s.damage.empty())
         return s.result;
 
+    // What an opaque picture will hide needs no clearing and nothing drawn before it there
+    // (unless something before it reads what lies behind it, or the tree is not drawn in order).
+    const bool covering = s.cover.layer && !s.zOrdered && s.firstBlur > s.cover.order;
+    const Box cover = covering ? s.cover.box : Box {};
     cairo_t* cr = CGContextGetCairo(s.context);
     cairo_save(cr);
     cairo_identity_matrix(cr);
@@ -251,19 +312,35 @@ const std::vector<CARetainedFrame::PixelRect>& CARetainedFrame::update(const CAL
         cairo_rectangle(cr, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
     cairo_clip(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    cairo_paint(cr);
+    if (covering) {
+        // The surface around the cover: above, below, then beside it.
+        cairo_new_path(cr);
+        const int w = int(s.width), h = int(s.height);
+        for (const Box& b : { Box { 0, 0, w, cover.y0 }, Box { 0, cover.y1, w, h }, Box { 0, cover.y0, cover.x0, cover.y1 },
+                 Box { cover.x1, cover.y0, w, cover.y1 } })
+            if (!b.empty())
+                cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+        cairo_fill(cr);
+    } else {
+        cairo_paint(cr);
+    }
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_scale(cr, scale, scale);
-    CARenderer::SkipLayer skip = [&s](const CALayer& model) {
+    CARenderer::SkipLayer skip = [&s, covering](const CALayer& model) {
         auto it = s.records.find(&model);
         if (it == s.records.end())
             return false;
-        if (!s.damaged(it->second.subtree))
+        const Record& record = it->second;
+        if (!s.damaged(record.subtree))
             return true;
+        if (covering && record.end <= s.cover.order && contains(s.cover.box, record.subtree))
+            return true; // drawn before the cover, and hidden by it
         ++s.drawn;
         return false;
     };
-    CARenderer::shared().render(root, s.context, &skip);
+    const CARenderer::Cover rendererCover { s.cover.layer,
+        CGRectMake(cover.x0, cover.y0, cover.x1 - cover.x0, cover.y1 - cover.y0) };
+    CARenderer::shared().render(root, s.context, &skip, covering ? &rendererCover : nullptr);
     cairo_restore(cr);
     cairo_surface_flush(cairo_get_target(cr));
     for (const Box& d : s.damage)

@@ -48,6 +48,9 @@ std::uint32_t samplePixel(const CGImage& image, const CGAffineTransform& m, int 
         lerp(pixelAt(r1 + 4 * tu.index), pixelAt(r1 + 4 * u1), tu.weight), tv.weight);
 }
 
+// A picture whose alpha bytes are not to be read is opaque: the bits its pixels take.
+std::uint32_t opaqueBits(const CGImage& image) { return image.alphaInfo() == CGImageAlphaInfo::NoneSkipLast ? 0xFF000000u : 0; }
+
 // The per-pixel reference: every target pixel's centre mapped on its own.
 void resamplePerPixel(const CGImage& image, const CGAffineTransform& m, std::size_t width, int x0, int x1, int y0,
     int y1, std::uint8_t* out)
@@ -55,7 +58,7 @@ void resamplePerPixel(const CGImage& image, const CGAffineTransform& m, std::siz
     for (int y = y0; y < y1; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(out + 4 * (std::size_t(y) * width));
         for (int x = x0; x < x1; ++x)
-            row[x] = samplePixel(image, m, x, y);
+            row[x] = samplePixel(image, m, x, y) | opaqueBits(image);
     }
 }
 
@@ -97,7 +100,7 @@ template <bool Over>
 void passesBaseline(const CGImage& image, const Separable& s, std::size_t pitch, std::uint8_t* out)
 {
     kernels::separablePasses<16, Over>(image.pixels()->data(), image.bytesPerRow(), s.swapped, s.lineCount, s.run, s.line,
-        s.forwards, pitch, out);
+        s.forwards, pitch, out, opaqueBits(image));
 }
 
 #if defined(__x86_64__)
@@ -105,7 +108,7 @@ template <bool Over>
 [[gnu::target("avx2")]] void passesAVX2(const CGImage& image, const Separable& s, std::size_t pitch, std::uint8_t* out)
 {
     kernels::separablePasses<32, Over>(image.pixels()->data(), image.bytesPerRow(), s.swapped, s.lineCount, s.run, s.line,
-        s.forwards, pitch, out);
+        s.forwards, pitch, out, opaqueBits(image));
 }
 #endif
 
@@ -300,7 +303,7 @@ bool composeContents(const CGImage& image, const CGAffineTransform& toImage, con
         const std::uint32_t column = x == x0 ? first : x == x1 - 1 ? last : 256;
         const std::uint32_t row = y == y0 ? upper : y == y1 - 1 ? lower : 256;
         std::uint32_t* p = at(x, y);
-        *p = kernels::over(scaled(samplePixel(image, toImage, x, y), column * row >> 8), *p);
+        *p = kernels::over(scaled(samplePixel(image, toImage, x, y) | opaqueBits(image), column * row >> 8), *p);
     };
     for (int y = y0; y < y1; ++y) {
         if (y < iy0 || y >= iy1) {

@@ -58,8 +58,9 @@ CGImageRef resampleContents(const CGImage& image, const CGAffineTransform& toIma
 // `targetWidth` × `targetHeight` pixels instead of made on its own: picture pixel (x, y) lands
 // on target pixel (x + dx, y + dy). Only picture pixels inside `shown` (picture pixels) and
 // inside the target are touched, those it covers in part scaled by that part, each laid over
-// what the target holds (an opaque pixel replaces it). False, with nothing touched, when the
-// map is not separable (or `perPixel` is asked for).
+// what the target holds (an opaque pixel replaces it; an image whose alpha is to be skipped is
+// opaque throughout). False, with nothing touched, when the map is not separable (or
+// `perPixel` is asked for).
 bool composeContents(const CGImage& image, const CGAffineTransform& toImage, const CGRect& shown, std::uint8_t* target,
     std::size_t targetWidth, std::size_t targetHeight, std::size_t targetStride, int dx, int dy,
     ResampleMethod method = ResampleMethod::fastest);

@@ -273,26 +273,33 @@ inline std::uint32_t over(std::uint32_t s, std::uint32_t d)
     return r;
 }
 
-// One target row: two lines blended by `weight` / 256 and stored.
+// One target row: two lines blended by `weight` / 256 and stored, the bits of `opaque` set.
 template <int N>
-KERNEL void blendLines(const std::uint32_t* a, const std::uint32_t* b, std::uint16_t weight, int count, std::uint32_t* out)
+KERNEL void blendLines(const std::uint32_t* a, const std::uint32_t* b, std::uint16_t weight, int count, std::uint32_t* out,
+    std::uint32_t opaque)
 {
     using V = Vectors<N>;
     int i = 0;
     for (; i + V::pixels <= count; i += V::pixels)
-        store(out + i, V::lerp(load<typename V::u8>(a + i), load<typename V::u8>(b + i), weight));
+        store(out + i, typename V::u32(V::lerp(load<typename V::u8>(a + i), load<typename V::u8>(b + i), weight)) | opaque);
     for (; i < count; ++i)
-        out[i] = lerp(a[i], b[i], weight);
+        out[i] = lerp(a[i], b[i], weight) | opaque;
 }
 
-// The same laid over what the row holds. The row is kept in `saved` first (its cache lines are
+// The same laid over what the row holds; with `opaque` (the alpha bits) every pixel is made
+// opaque and replaces it. Otherwise the row is kept in `saved` first (its cache lines are
 // read for the stores anyway) and the blend stored as it is, its alpha gathered on the way: a
 // row with a pixel less than opaque is then laid over the kept one pixel by pixel.
 template <int N>
 KERNEL void blendLinesOver(const std::uint32_t* a, const std::uint32_t* b, std::uint16_t weight, int count,
-    std::uint32_t* out, std::uint32_t* saved)
+    std::uint32_t* out, std::uint32_t* saved, std::uint32_t opaque)
 {
     using V = Vectors<N>;
+    if (opaque) {
+        // An opaque picture (its alpha bytes not to be read) replaces what is there.
+        blendLines<N>(a, b, weight, count, out, opaque);
+        return;
+    }
     std::memcpy(saved, out, 4 * std::size_t(count));
     typename V::u32 alpha = ~typename V::u32 {};
     int i = 0;
@@ -315,12 +322,14 @@ KERNEL void blendLinesOver(const std::uint32_t* a, const std::uint32_t* b, std::
 }
 
 // One target row per line tap, one target pixel per run tap, written from `out` on (the first
-// row's first pixel; rows `pitch` pixels apart), stored or laid over it (`Over`). Lines are
+// row's first pixel; rows `pitch` pixels apart), stored or laid over it (`Over`); a source
+// whose alpha is not to be read gives `opaque` the alpha bits. Lines are
 // made into a block of sixteen kept in cache: image rows one by one as the target rows ask for
 // them, image columns all sixteen at once.
 template <int N, bool Over = false>
 KERNEL void separablePasses(const std::uint8_t* src, std::size_t stride, bool swapped, int lineCount,
-    const std::vector<Tap>& runTaps, const std::vector<Tap>& lineTaps, bool forwards, std::size_t pitch, std::uint8_t* out)
+    const std::vector<Tap>& runTaps, const std::vector<Tap>& lineTaps, bool forwards, std::size_t pitch, std::uint8_t* out,
+    std::uint32_t opaque = 0)
 {
     const int count = int(runTaps.size());
     const std::size_t linePitch = runTaps.size();
@@ -349,9 +358,9 @@ KERNEL void separablePasses(const std::uint8_t* src, std::size_t stride, bool sw
         const std::uint32_t* a = &block[std::size_t(tap.index - first) * linePitch];
         const std::uint32_t* b = &block[std::size_t(tap.index + 1 - first) * linePitch];
         if constexpr (Over)
-            blendLinesOver<N>(a, b, tap.weight, count, row, saved.data());
+            blendLinesOver<N>(a, b, tap.weight, count, row, saved.data(), opaque);
         else
-            blendLines<N>(a, b, tap.weight, count, row);
+            blendLines<N>(a, b, tap.weight, count, row, opaque);
     }
 }
 

@@ -347,3 +347,84 @@ TEST(RetainedFrame, ABackdropBlurIsReusedUntilWhatLiesBehindItChanges)
 }
 
 } // namespace
+
+// A camera's picture: opaque, its alpha bytes not to be read (left at zero here).
+CGImageRef cameraPicture(int width, int height, int phase)
+{
+    std::vector<std::uint8_t> rgba(4 * std::size_t(width) * height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = &rgba[4 * (std::size_t(y) * width + x)];
+            p[0] = std::uint8_t(255 * x / (width - 1));
+            p[1] = std::uint8_t((y * 4 + phase) % 256);
+            p[2] = std::uint8_t(((x / 8 + y / 8) % 2) * 200);
+            p[3] = 0;
+        }
+    return CGImage::create(std::size_t(width), std::size_t(height), 4 * std::size_t(width),
+        std::make_shared<const std::vector<std::uint8_t>>(std::move(rgba)), CGImageAlphaInfo::NoneSkipLast);
+}
+
+// A camera screen in small: layers under a full-width preview (one wholly behind it, one
+// reaching out of it), the preview with a background of its own, a translucent box and a
+// blurred control over it.
+struct PreviewScene {
+    CGSize size { 240, 180 };
+    Ref<CALayer> root = box({ { 0, 0 }, size }, { 1, 1, 1, 1 });
+    Ref<CALayer> behind = box({ { 30, 40 }, { 50, 40 } }, { 0.9, 0.1, 0.1, 1 });
+    Ref<CALayer> reaching = box({ { 150, 130 }, { 40, 40 } }, { 0.1, 0.8, 0.1, 1 });
+    Ref<CALayer> preview = box({ { 0, 0 }, { 240, 150 } }, { 0, 0, 0, 1 });
+    Ref<CALayer> over = box({ { 100, 100 }, { 60, 70 } }, { 0, 0, 1, 0.4 });
+    Ref<CALayer> control = CALayer::layer();
+
+    PreviewScene()
+    {
+        root->addSublayer(behind);
+        reaching->setShadowOpacity(0.6);
+        reaching->setShadowRadius(3);
+        root->addSublayer(reaching);
+        preview->setMasksToBounds(true);
+        preview->setDrawsContentsPlaced(true);
+        preview->setContentsGravity(CALayerContentsGravity::resizeAspectFill);
+        preview->setContentsOrientation(CALayerContentsOrientation::right);
+        preview->setContents(cameraPicture(96, 54, 0));
+        root->addSublayer(preview);
+        root->addSublayer(over);
+        control->setFrame({ { 180, 60 }, { 40, 40 } });
+        control->setCornerRadius(20);
+        control->setBackdropBlurRadius(8);
+        control->setBackdropTintColor({ 0, 0, 0, 0.2 });
+        root->addSublayer(control);
+    }
+};
+
+// What an opaque preview hides is neither cleared nor drawn, and the frame still equals a full
+// render: after a new picture, a change behind it, at a scale whose edges cut pixels, and with
+// a blur behind it (which reads what lies there, so everything is drawn).
+TEST(RetainedFrame, AnOpaquePreviewHidesWhatLiesBehindItAndTheFrameStaysRight)
+{
+    for (double scale : { 2.0, 1.17725 }) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        PreviewScene scene;
+        CARetainedFrame frame;
+        auto check = [&](const char* what) {
+            SCOPED_TRACE(what);
+            frame.update(*scene.root, scene.size, scale);
+            const Difference d = difference(frame, fromScratch(*scene.root, scene.size, scale), 1);
+            EXPECT_LE(d.largest, 2);
+        };
+        check("first frame");
+        scene.preview->setContents(cameraPicture(96, 54, 40));
+        check("new picture");
+        EXPECT_LT(frame.drawnLayerCount(), 5u) << "the layer behind the preview was drawn";
+        const std::uint8_t* inside = frame.pixels() + std::size_t(60 * scale) * frame.bytesPerRow() + 4 * std::size_t(50 * scale);
+        EXPECT_EQ(inside[3], 255) << "the camera's alpha bytes were read";
+        scene.behind->setBackgroundColor({ 0.2, 0.2, 0.9, 1 });
+        check("a change behind it");
+        auto blur = CALayer::layer();
+        blur->setFrame({ { 120, 10 }, { 50, 30 } });
+        blur->setBackdropBlurRadius(6);
+        scene.root->insertSublayerAtIndex(blur, 2);
+        scene.preview->setContents(cameraPicture(96, 54, 80));
+        check("a blur behind it");
+    }
+}
