@@ -439,6 +439,9 @@ private:
             cairo_pattern_destroy(content);
         } else if (group) {
             cairo_pop_group_to_source(cr);
+            // The group was drawn under the clip already: composited through it again, its
+            // edges would be cut twice (and a curved clip rasterised once more).
+            cairo_reset_clip(cr);
             cairo_paint_with_alpha(cr, opacity);
         }
         cairo_restore(cr);

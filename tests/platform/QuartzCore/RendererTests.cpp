@@ -194,6 +194,34 @@ TEST(Renderer, StrokeEndDrawsPartOfThePath)
     expectPixel(draw(*shape, { 100, 20 }), 5, 5, { 0, 0, 255, 255 });
 }
 
+// A translucent group inside a rounded clip is cut by the clip once: its edge pixels are those
+// of a single translucent layer under the same clip, not faded a second time.
+TEST(Renderer, AGroupInsideARoundedClipIsCutOnce)
+{
+    auto clipped = [](bool group) {
+        auto circle = CALayer::layer();
+        circle->setFrame(CGRectMake(0, 0, 40, 40));
+        circle->setCornerRadius(20);
+        circle->setMasksToBounds(true);
+        auto inner = group ? root({ 40, 40 }, { box(CGRectMake(0, 0, 40, 40), kRed) }) : box(CGRectMake(0, 0, 40, 40), kRed);
+        if (group)
+            inner->addSublayer(box(CGRectMake(15, 15, 10, 10), kRed)); // two parts: drawn as a group
+        inner->setOpacity(0.5);
+        circle->addSublayer(inner);
+        return draw(*root({ 40, 40 }, { circle }), { 40, 40 }, 2);
+    };
+    auto single = clipped(false), grouped = clipped(true);
+    int edgePixels = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 80; ++x) {
+            const Pixel a = at(single, x, y), b = at(grouped, x, y);
+            edgePixels += a[3] > 8 && a[3] < 120;
+            for (int c = 0; c < 4; ++c)
+                ASSERT_NEAR(a[c], b[c], 2) << "pixel (" << x << ", " << y << ") channel " << c;
+        }
+    EXPECT_GT(edgePixels, 20) << "the circle's edge is feathered";
+}
+
 TEST(Renderer, OpacityPerPartAndAsAGroup)
 {
     auto single = box(CGRectMake(0, 0, 10, 10), kRed);
