@@ -299,23 +299,34 @@ bool composeContents(const CGImage& image, const CGAffineTransform& toImage, con
     const std::uint32_t last = covered(std::max(double(x1 - 1), left), right);
     const std::uint32_t upper = covered(top, std::min(double(y0 + 1), bottom));
     const std::uint32_t lower = covered(std::max(double(y1 - 1), top), bottom);
-    auto rim = [&](int x, int y) {
-        const std::uint32_t column = x == x0 ? first : x == x1 - 1 ? last : 256;
-        const std::uint32_t row = y == y0 ? upper : y == y1 - 1 ? lower : 256;
-        std::uint32_t* p = at(x, y);
-        *p = kernels::over(scaled(samplePixel(image, toImage, x, y) | opaqueBits(image), column * row >> 8), *p);
+    // A strip of the rim (a row or a column) resampled on its own, then each pixel scaled by
+    // the part covered and laid over.
+    std::vector<std::uint32_t> strip;
+    auto rim = [&](int sx0, int sx1, int sy0, int sy1) {
+        if (sx0 >= sx1 || sy0 >= sy1)
+            return;
+        const int w = sx1 - sx0;
+        strip.resize(std::size_t(w) * std::size_t(sy1 - sy0));
+        auto* out = reinterpret_cast<std::uint8_t*>(strip.data());
+        if (method == ResampleMethod::perPixel || !resampleSeparable<false>(image, toImage, std::size_t(w), sx0, sx1, sy0, sy1, out, method))
+            for (int y = sy0; y < sy1; ++y)
+                for (int x = sx0; x < sx1; ++x)
+                    strip[std::size_t(y - sy0) * std::size_t(w) + std::size_t(x - sx0)] = samplePixel(image, toImage, x, y) | opaqueBits(image);
+        for (int y = sy0; y < sy1; ++y)
+            for (int x = sx0; x < sx1; ++x) {
+                const std::uint32_t column = x == x0 ? first : x == x1 - 1 ? last : 256;
+                const std::uint32_t row = y == y0 ? upper : y == y1 - 1 ? lower : 256;
+                std::uint32_t* p = at(x, y);
+                *p = kernels::over(scaled(strip[std::size_t(y - sy0) * std::size_t(w) + std::size_t(x - sx0)], column * row >> 8), *p);
+            }
     };
-    for (int y = y0; y < y1; ++y) {
-        if (y < iy0 || y >= iy1) {
-            for (int x = x0; x < x1; ++x)
-                rim(x, y);
-            continue;
-        }
-        for (int x = x0; x < std::min(ix0, x1); ++x)
-            rim(x, y);
-        for (int x = std::max(ix1, ix0); x < x1; ++x)
-            rim(x, y);
-    }
+    // Rows above and below the whole part, then the columns beside it.
+    const int innerTop = std::min(std::max(iy0, y0), y1), innerBottom = std::max(std::min(iy1, y1), innerTop);
+    rim(x0, x1, y0, innerTop);
+    rim(x0, x1, innerBottom, y1);
+    const int innerLeft = std::min(std::max(ix0, x0), x1), innerRight = std::max(std::min(ix1, x1), innerLeft);
+    rim(x0, innerLeft, innerTop, innerBottom);
+    rim(innerRight, x1, innerTop, innerBottom);
     return true;
 }
 
