@@ -8,8 +8,10 @@
 // where it is; a layer that is gone damages where it was. Damage that touches a layer with a
 // backdrop blur grows to the whole blurred rectangle (the blur reads everything under it). The
 // damaged pixels are then cleared and the tree is drawn clipped to them, leaving out layers that
-// lie wholly outside; every other pixel keeps the previous frame's value. The result equals a
-// full render of the tree (CARenderer::renderImage at the same size and scale) pixel for pixel.
+// lie wholly outside; every other pixel keeps the previous frame's value. Where an opaque placed
+// picture (a camera's) will cover whole pixels, those are not cleared and what it hides is not
+// drawn. The result equals a full render of the tree (CARenderer::renderImage at the same size
+// and scale) pixel for pixel.
 //
 // The buffer is allocated once per pixel size; a size or scale change redraws everything.
 // Pixels are R, G, B, A premultiplied, as CGImage's. Main thread (it reads the live tree).
