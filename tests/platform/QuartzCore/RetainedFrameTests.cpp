@@ -82,6 +82,17 @@ long damagedArea(const std::vector<CARetainedFrame::PixelRect>& damage)
     return area;
 }
 
+// A round control that blurs what lies behind it, as the camera screen's buttons do.
+Ref<CALayer> blurredControl(CGRect frame)
+{
+    auto layer = CALayer::layer();
+    layer->setFrame(frame);
+    layer->setCornerRadius(frame.size.width / 2);
+    layer->setBackdropBlurRadius(8);
+    layer->setBackdropTintColor({ 0, 0, 0, 0.2 });
+    return layer;
+}
+
 struct Scene {
     CGSize size { 240, 180 };
     Ref<CALayer> root = box({ { 0, 0 }, size }, { 1, 1, 1, 1 });
@@ -89,7 +100,7 @@ struct Scene {
     Ref<CALayer> mover = box({ { 10, 10 }, { 30, 20 } }, { 0.9, 0.2, 0.1, 1 });
     Ref<CALayer> group = box({ { 120, 20 }, { 90, 60 } }, { 0.1, 0.5, 0.9, 1 });
     Ref<CALayer> groupChild = box({ { 10, 10 }, { 40, 30 } }, { 0.9, 0.9, 0.1, 1 });
-    Ref<CALayer> blurred = CALayer::layer();
+    Ref<CALayer> blurred = blurredControl({ { 60, 60 }, { 50, 50 } });
     Ref<CAShapeLayer> ring = make<CAShapeLayer>();
     Ref<CALayer> masked = box({ { 20, 120 }, { 60, 40 } }, { 0.2, 0.7, 0.3, 1 });
     Ref<CALayer> maskShape = box({ { 0, 0 }, { 30, 40 } }, { 0, 0, 0, 1 });
@@ -118,12 +129,7 @@ struct Scene {
         root->addSublayer(ring);
         masked->setMask(maskShape);
         root->addSublayer(masked);
-        // A blurred control over the photo, as the camera screen's buttons are.
-        blurred->setFrame({ { 60, 60 }, { 50, 50 } });
-        blurred->setCornerRadius(25);
-        blurred->setBackdropBlurRadius(8);
-        blurred->setBackdropTintColor({ 0, 0, 0, 0.2 });
-        root->addSublayer(blurred);
+        root->addSublayer(blurred); // over the photo
     }
 };
 
@@ -374,7 +380,7 @@ struct PreviewScene {
     Ref<CALayer> reaching = box({ { 150, 130 }, { 40, 40 } }, { 0.1, 0.8, 0.1, 1 });
     Ref<CALayer> preview = box({ { 0, 0 }, { 240, 150 } }, { 0, 0, 0, 1 });
     Ref<CALayer> over = box({ { 100, 100 }, { 60, 70 } }, { 0, 0, 1, 0.4 });
-    Ref<CALayer> control = CALayer::layer();
+    Ref<CALayer> control = blurredControl({ { 180, 60 }, { 40, 40 } });
 
     PreviewScene()
     {
@@ -389,10 +395,6 @@ struct PreviewScene {
         preview->setContents(cameraPicture(96, 54, 0));
         root->addSublayer(preview);
         root->addSublayer(over);
-        control->setFrame({ { 180, 60 }, { 40, 40 } });
-        control->setCornerRadius(20);
-        control->setBackdropBlurRadius(8);
-        control->setBackdropTintColor({ 0, 0, 0, 0.2 });
         root->addSublayer(control);
     }
 };
