@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 namespace {
@@ -305,26 +306,29 @@ const std::vector<CARetainedFrame::PixelRect>& CARetainedFrame::update(const CAL
     const bool covering = s.cover.layer && !s.zOrdered && s.firstBlur > s.cover.order;
     const Box cover = covering ? s.cover.box : Box {};
     cairo_t* cr = CGContextGetCairo(s.context);
+    // The damage is cleared row by row in the buffer itself (thin strips cost Cairo a span each);
+    // around the cover only: above, below, then beside it.
+    cairo_surface_t* target = cairo_get_target(cr);
+    cairo_surface_flush(target);
+    const int right = int(s.width), bottom = int(s.height);
+    const Box around[] = { { 0, 0, right, cover.y0 }, { 0, cover.y1, right, bottom }, { 0, cover.y0, cover.x0, cover.y1 },
+        { cover.x1, cover.y0, right, cover.y1 } };
+    const Box whole[] = { s.surface() };
+    const Box* parts = covering ? around : whole;
+    const std::size_t partCount = covering ? std::size(around) : std::size(whole);
+    for (const Box& d : s.damage)
+        for (std::size_t i = 0; i < partCount; ++i) {
+            const Box b = intersect(d, parts[i]);
+            for (int y = b.y0; y < b.y1; ++y)
+                std::memset(s.pixels.data() + 4 * (std::size_t(y) * s.width + std::size_t(b.x0)), 0, 4 * std::size_t(b.x1 - b.x0));
+        }
+    cairo_surface_mark_dirty(target);
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_new_path(cr);
     for (const Box& d : s.damage)
         cairo_rectangle(cr, d.x0, d.y0, d.x1 - d.x0, d.y1 - d.y0);
     cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-    if (covering) {
-        // The surface around the cover: above, below, then beside it.
-        cairo_new_path(cr);
-        const int w = int(s.width), h = int(s.height);
-        for (const Box& b : { Box { 0, 0, w, cover.y0 }, Box { 0, cover.y1, w, h }, Box { 0, cover.y0, cover.x0, cover.y1 },
-                 Box { cover.x1, cover.y0, w, cover.y1 } })
-            if (!b.empty())
-                cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-        cairo_fill(cr);
-    } else {
-        cairo_paint(cr);
-    }
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     cairo_scale(cr, scale, scale);
     CARenderer::SkipLayer skip = [&s, covering](const CALayer& model) {
         auto it = s.records.find(&model);
