@@ -246,6 +246,8 @@ public:
             m_clip.push_back(CGRectMake(r.x, r.y, r.width, r.height));
         }
         cairo_rectangle_list_destroy(list);
+        m_callerClip = m_clip.size();
+        m_open = m_clipKnown ? CGRectInfinite : CGRectNull;
     }
 
     void draw(const CALayer& model, Place place)
@@ -257,22 +259,53 @@ public:
 
 private:
     // What is known of the clip: the device rectangles m_clip[m_clipBegin ...] while known.
+    // Also known: inside the device rectangle m_open, every clip set since the caller's
+    // (m_clip[0 ... m_callerClip), whole pixels) lets everything through.
     struct ClipState {
         std::size_t begin, end;
         bool known;
+        CGRect open;
     };
 
-    ClipState clipState() const { return { m_clipBegin, m_clip.size(), m_clipKnown }; }
+    ClipState clipState() const { return { m_clipBegin, m_clip.size(), m_clipKnown, m_open }; }
     void restoreClip(const ClipState& state)
     {
         m_clipBegin = state.begin;
         m_clip.resize(state.end);
         m_clipKnown = state.known;
+        m_open = state.open;
+    }
+
+    // The whole device pixels inside `rect` (user space), null under a turn.
+    CGRect wholePixelsInside(const CGRect& rect) const
+    {
+        cairo_matrix_t m;
+        cairo_get_matrix(m_cr, &m);
+        if (m.xy != 0 || m.yx != 0)
+            return CGRectNull;
+        const CGRect d = CGRectApplyAffineTransform(rect, CGAffineTransform { m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 });
+        const double x0 = std::ceil(CGRectGetMinX(d)), y0 = std::ceil(CGRectGetMinY(d));
+        const double x1 = std::floor(CGRectGetMaxX(d)), y1 = std::floor(CGRectGetMaxY(d));
+        return x1 > x0 && y1 > y0 ? CGRectMake(x0, y0, x1 - x0, y1 - y0) : CGRectNull;
+    }
+
+    // Follows a clip to the corner shape of `bounds`: inside the square its circular arcs pass
+    // through at 45 degrees (or clear of the corners a continuous curve reaches), it lets all
+    // through.
+    void clipToCorners(const CGRect& bounds, double radius, CALayerCornerCurve curve)
+    {
+        m_clipKnown = false;
+        const double reach = render::cornerReach(bounds, radius, curve);
+        const double inset = curve == CALayerCornerCurve::circular ? reach * (1 - std::sqrt(0.5)) + 0.01 : reach;
+        // A pixel further in: the curve is flattened within a fraction of a pixel.
+        const CGRect inside = wholePixelsInside(CGRectInset(bounds, inset, inset));
+        m_open = CGRectIsNull(inside) ? CGRectNull : CGRectIntersection(m_open, CGRectInset(inside, 1, 1));
     }
 
     // Follows a clip to `rect` (user space) or, when `rect` is null or turned, to a shape.
     void clipTo(const CGRect* rect)
     {
+        m_open = rect ? CGRectIntersection(m_open, wholePixelsInside(*rect)) : CGRectNull;
         if (!m_clipKnown)
             return;
         cairo_matrix_t m;
@@ -397,7 +430,10 @@ private:
             cairo_new_path(cr);
             render::appendPath(cr, render::cornerShape(bounds, layer.cornerRadius(), layer.cornerCurve()));
             cairo_clip(cr);
-            clipTo(layer.cornerRadius() > 0 ? nullptr : &bounds);
+            if (layer.cornerRadius() > 0)
+                clipToCorners(bounds, layer.cornerRadius(), layer.cornerCurve());
+            else
+                clipTo(&bounds);
         }
         render::drawContents(cr, layer, alpha, knownClip());
         if (m_cover && &model == m_cover->layer)
@@ -517,6 +553,15 @@ private:
         }
         cairo_save(cr);
         cairo_identity_matrix(cr);
+        if (CGRectContainsRect(m_open, CGRectMake(x0 - ox, y0 - oy, width, height))) {
+            // Only the caller's whole-pixel clip bears on the picture: a curve around it need
+            // not be rasterised for it.
+            cairo_reset_clip(cr);
+            cairo_new_path(cr);
+            for (std::size_t i = 0; i < m_callerClip; ++i)
+                cairo_rectangle(cr, m_clip[i].origin.x, m_clip[i].origin.y, m_clip[i].size.width, m_clip[i].size.height);
+            cairo_clip(cr);
+        }
         cairo_set_source_surface(cr, picture, x0 - ox, y0 - oy);
         if (opacity < 1)
             cairo_paint_with_alpha(cr, opacity);
@@ -534,6 +579,8 @@ private:
     std::vector<CGRect> m_clip;
     std::size_t m_clipBegin = 0;
     bool m_clipKnown = false;
+    std::size_t m_callerClip = 0;
+    CGRect m_open = CGRectNull;
     render::DeviceClip m_deviceClip;
     const CARenderer::Cover* m_cover;
 };

@@ -430,3 +430,46 @@ TEST(RetainedFrame, AnOpaquePreviewHidesWhatLiesBehindItAndTheFrameStaysRight)
         check("a blur behind it");
     }
 }
+
+// Icons kept as pictures inside round blurred controls, one clear of the round clip's curve and
+// one reaching into it: drawn from their pictures, both look as a full render (the one reaching
+// into the curve still has its corners cut).
+TEST(RetainedFrame, PicturesInsideARoundClipAreCutOnlyWhereTheCurveReaches)
+{
+    const CGSize size { 160, 80 };
+    auto root = box({ { 0, 0 }, size }, { 0.95, 0.95, 0.9, 1 });
+    auto below = box({ { 0, 0 }, { 160, 80 } }, { 0.2, 0.2, 0.2, 1 });
+    root->addSublayer(below);
+    for (double side : { 30.0, 40.0 }) {
+        auto control = box({ { side < 35 ? 10.0 : 90.0, 15 }, { 50, 50 } }, { 0.3, 0.3, 0.35, 1 });
+        control->setCornerRadius(25);
+        control->setMasksToBounds(true);
+        // Its blur changes with what lies behind: the control is drawn anew, its icon kept.
+        control->addSublayer(blurredControl({ { 0, 0 }, { 50, 50 } }));
+        auto icon = CALayer::layer();
+        icon->setFrame({ { (50 - side) / 2, (50 - side) / 2 }, { side, side } });
+        icon->setContents(checkerImage(16, 230));
+        control->addSublayer(icon);
+        root->addSublayer(control);
+    }
+    auto strip = box({ { 0, 0 }, { 6, 80 } }, { 0.9, 0.9, 0.1, 0.5 });
+    root->addSublayer(strip);
+    CARenderer& renderer = CARenderer::shared();
+    for (double scale : { 2.0, 3.0 }) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        CARetainedFrame frame;
+        frame.update(*root, size, scale);
+        std::uint64_t reused = 0;
+        for (int round = 0; round < 3; ++round) {
+            // A strip over the controls moves: they are drawn again under it.
+            strip->setPosition({ 30 + 5.0 * round, 40 });
+            frame.update(*root, size, scale);
+            strip->setPosition({ 110 + 5.0 * round, 40 });
+            const auto before = renderer.statistics().subtreesReused;
+            frame.update(*root, size, scale);
+            reused += renderer.statistics().subtreesReused - before;
+            EXPECT_LE(difference(frame, fromScratch(*root, size, scale), 2).largest, 2);
+        }
+        EXPECT_GE(reused, 2u) << "the icons were not drawn from their pictures";
+    }
+}
