@@ -14,6 +14,9 @@
 namespace {
 constexpr double slack = 1e-9; // seconds: a frame due "now" despite rounding
 constexpr double audioTick = 0.02; // seconds: the longest stretch of sound held back while playing
+// Seconds of frames a read may step through one by one; further behind, a seek gets there with
+// less work (frames before the target are decoded, not converted).
+constexpr double stepLimit = 0.5;
 }
 
 Ref<AVPlayer> AVPlayer::playerWithURL(const Ref<NSURL>& url)
@@ -51,6 +54,8 @@ void AVPlayer::replaceCurrentItemWithPlayerItem(const Ref<AVPlayerItem>& item)
     m_frame = nullptr;
     m_nextFrame = nullptr;
     m_nextFrameTime.reset();
+    m_nextFrameDue = false;
+    m_seekTo.reset();
     m_anchorPosition = 0;
     m_anchorClock = Clock::now();
     m_audio.reset();
@@ -141,6 +146,15 @@ void AVPlayer::showFrameAt(double position)
 {
     m_nextFrame = nullptr;
     m_nextFrameTime.reset();
+    m_nextFrameDue = false;
+    m_seekTo = position;
+    publish();
+}
+
+void AVPlayer::decodeFrom(double position)
+{
+    m_nextFrame = nullptr;
+    m_nextFrameTime.reset();
     if (!openReader())
         return;
     // After a seek the next frame out is the one on screen at `position`.
@@ -153,7 +167,41 @@ void AVPlayer::showFrameAt(double position)
             m_nextFrameTime = next->time;
         }
     }
-    publish();
+}
+
+void AVPlayer::catchUp(double position)
+{
+    bool decoded = false;
+    if (m_seekTo) {
+        const double target = *m_seekTo;
+        m_seekTo.reset();
+        decodeFrom(target);
+        decoded = true;
+    }
+    while (m_reader && m_nextFrameTime && *m_nextFrameTime <= position + slack) {
+        decoded = true;
+        if (position - *m_nextFrameTime > stepLimit) {
+            decodeFrom(position);
+            break;
+        }
+        m_frame = m_nextFrame;
+        m_nextFrame = nullptr;
+        m_nextFrameTime.reset();
+        if (auto next = m_reader->nextFrame(FrameOrientation::Shown)) {
+            m_nextFrame = next->image;
+            m_nextFrameTime = next->time;
+        }
+    }
+    m_nextFrameDue = false;
+    // A new next frame: the timer that announces it.
+    if (decoded && m_rate > 0 && position < durationSeconds() - slack)
+        scheduleNext();
+}
+
+const CGImageRef& AVPlayer::currentFrame()
+{
+    catchUp(positionNow());
+    return m_frame;
 }
 
 void AVPlayer::seekToTime(CMTime time)
@@ -190,10 +238,12 @@ void AVPlayer::scheduleNext()
     cancelTimer();
     if (m_rate <= 0)
         return;
-    double target = m_nextFrameTime ? std::min(*m_nextFrameTime, durationSeconds()) : durationSeconds();
+    double target = m_nextFrameTime && !m_nextFrameDue ? std::min(*m_nextFrameTime, durationSeconds()) : durationSeconds();
     if (m_audio)
         target = std::min(target, std::max(m_audioPlayedTo, m_anchorPosition) + audioTick * m_rate);
-    const double deadline = m_anchorClock + std::max(0.0, target - m_anchorPosition) / m_rate;
+    // A hair early (within the slack a due time is met with), so that stretches of sound summed
+    // tick by tick still meet a round time.
+    const double deadline = m_anchorClock + std::max(0.0, target - m_anchorPosition - slack / 2) / m_rate;
     Weak<AVPlayer> weak = std::static_pointer_cast<AVPlayer>(shared_from_this());
     m_timer = MainLoop::shared().schedule(deadline, [weak] {
         if (auto self = weak.lock()) {
@@ -207,19 +257,11 @@ void AVPlayer::advanceFrames()
 {
     const double position = positionNow();
     deliverAudio(position);
-    bool changed = false;
-    while (m_reader && m_nextFrameTime && *m_nextFrameTime <= position + slack) {
-        m_frame = m_nextFrame;
-        changed = true;
-        m_nextFrame = nullptr;
-        m_nextFrameTime.reset();
-        if (auto next = m_reader->nextFrame(FrameOrientation::Shown)) {
-            m_nextFrame = next->image;
-            m_nextFrameTime = next->time;
-        }
-    }
-    if (changed)
+    if (!m_nextFrameDue && m_nextFrameTime && *m_nextFrameTime <= position + slack) {
+        // Decoded when a layer is drawn (or the frame asked for), not now.
+        m_nextFrameDue = true;
         publish();
+    }
     if (position >= durationSeconds() - slack)
         reachedEnd();
     else
@@ -243,13 +285,13 @@ void AVPlayer::publish()
     m_layers.erase(std::remove_if(m_layers.begin(), m_layers.end(), [](const auto& w) { return w.expired(); }), m_layers.end());
     for (const auto& weak : std::vector<Weak<AVPlayerLayer>>(m_layers))
         if (auto layer = weak.lock())
-            layer->displayFrame(m_frame);
+            layer->frameChanged();
 }
 
 void AVPlayer::attachLayer(const Ref<AVPlayerLayer>& layer)
 {
     m_layers.push_back(layer);
-    layer->displayFrame(m_frame);
+    layer->frameChanged();
 }
 
 void AVPlayer::detachLayer(const AVPlayerLayer* layer)

@@ -4,9 +4,13 @@
 //
 //  - The position moves at `rate` while playing: currentTime = the position at the last play,
 //    pause or seek + (now − then) × rate, up to the item's duration. play sets rate 1, pause 0.
-//  - Frames are decoded in order on the main thread as the clock reaches their times (a main-loop
-//    timer per frame, so on the manual clock Clock::advance brings them); each one becomes the
-//    contents of every layer showing the player, turned by the track's preferred transform.
+//  - The frame on screen is the one whose time the position has reached, turned by the track's
+//    preferred transform. A main-loop timer at each frame's time (so on the manual clock
+//    Clock::advance brings it) tells the layers showing the player that their contents changed;
+//    the frame itself is decoded, on the main thread, only when something reads it (a layer's
+//    contents drawn by the renderer, currentFrame()). Frames passed over while nobody looked are
+//    decoded without being converted, or skipped by a seek; a player nobody draws decodes
+//    nothing, and its next frame time is learnt at the next read.
 //  - At the duration the player stops (rate 0, actionAtItemEnd pause) and posts
 //    AVPlayerItemDidPlayToEndTimeNotification with the item, on the main thread. seekToTime:
 //    moves the position (clamped to 0 ... duration) and shows the frame on screen at that time;
@@ -66,8 +70,8 @@ public:
     void seekToTime(CMTime time);
     void seekToTime(CMTime time, std::function<void(bool finished)> completionHandler);
 
-    // The frame on screen now (null before the first, or for an item without video).
-    const CGImageRef& currentFrame() const { return m_frame; }
+    // The frame on screen now (null for an item without video), decoded if it is not yet.
+    const CGImageRef& currentFrame();
 
     // Framework internals, called by AVPlayerLayer.
     void attachLayer(const Ref<AVPlayerLayer>& layer);
@@ -78,6 +82,8 @@ private:
     void anchor(double position);
     bool openReader();
     void showFrameAt(double position);
+    void decodeFrom(double position);
+    void catchUp(double position);
     void advanceFrames();
     void scheduleNext();
     void cancelTimer();
@@ -99,9 +105,11 @@ private:
     double m_anchorClock = 0;
     std::unique_ptr<MovieReader> m_reader;
     bool m_readerFailed = false;
+    std::optional<double> m_seekTo; // a position whose frame is to be decoded at the next read
     std::optional<double> m_nextFrameTime; // decoded ahead, not yet shown
+    bool m_nextFrameDue = false; // the clock has passed m_nextFrameTime; the layers know
     CGImageRef m_nextFrame;
-    CGImageRef m_frame;
+    CGImageRef m_frame; // the frame on screen as of the last read
     MainLoop::TimerID m_timer = 0;
     std::vector<Weak<AVPlayerLayer>> m_layers;
 };

@@ -41,9 +41,14 @@ void AVPlayerLayer::setVideoGravity(AVLayerVideoGravity gravity)
     setContentsGravity(contentsGravityForVideoGravity(gravity));
 }
 
-void AVPlayerLayer::displayFrame(const CGImageRef& frame)
+void AVPlayerLayer::frameChanged()
 {
-    setContents(frame);
+    setContentsNeedProviding();
+}
+
+CGImageRef AVPlayerLayer::provideContents()
+{
+    return m_player ? m_player->currentFrame() : nullptr;
 }
 
 CGRect AVPlayerLayer::videoRect() const

@@ -1,7 +1,9 @@
 #pragma once
 // AVPlayerLayer: a layer that shows its player's current frame as its contents, placed by
 // videoGravity (resizeAspect by default) and clipped to its bounds. readyForDisplay once a frame
-// is shown. The layer holds its player strongly. Main thread.
+// is shown. The frame is asked of the player when the contents are read (the renderer drawing a
+// frame of the screen, contents()), so a layer nobody draws costs no decoding. The layer holds
+// its player strongly. Main thread.
 #include <AVFoundation/AVAnimation.h>
 #include <AVFoundation/AVPlayer.h>
 #include <QuartzCore/CALayer.h>
@@ -22,11 +24,12 @@ public:
     // The rectangle the picture fills inside the bounds (zero without a picture).
     CGRect videoRect() const;
 
-    // Framework internals, called by the player.
-    void displayFrame(const CGImageRef& frame);
+    // Framework internals, called by the player: the frame on screen has changed.
+    void frameChanged();
 
 protected:
     Ref<CALayer> makeCopy() const override;
+    CGImageRef provideContents() override;
 
 private:
     Ref<AVPlayer> m_player;

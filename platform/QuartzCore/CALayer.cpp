@@ -295,6 +295,20 @@ void CALayer::display()
     changed();
 }
 
+void CALayer::setContentsNeedProviding()
+{
+    m_contentsOnRead = true;
+    changed();
+}
+
+void CALayer::provideContentsNow() const
+{
+    // Reading is logically const: the contents are what they would have been if made eagerly.
+    auto& self = const_cast<CALayer&>(*this);
+    self.m_contentsOnRead = false;
+    self.m_p.contents = self.provideContents();
+}
+
 void CALayer::drawInContext(const CGContextRef& context)
 {
     if (Ref<CALayerDelegate> delegate = m_delegate.lock())

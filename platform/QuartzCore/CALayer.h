@@ -170,8 +170,18 @@ public:
     const std::optional<CGPath>& shadowPath() const { return m_p.shadowPath; }
     void setShadowPath(std::optional<CGPath> path) { m_p.shadowPath = std::move(path); changed(); }
 
-    const CGImageRef& contents() const { return m_p.contents; }
-    void setContents(CGImageRef image) { m_p.contents = std::move(image); changed(); }
+    const CGImageRef& contents() const
+    {
+        if (m_contentsOnRead)
+            provideContentsNow();
+        return m_p.contents;
+    }
+    void setContents(CGImageRef image)
+    {
+        m_contentsOnRead = false;
+        m_p.contents = std::move(image);
+        changed();
+    }
     CGFloat contentsScale() const { return m_p.contentsScale; }
     void setContentsScale(CGFloat scale) { m_p.contentsScale = scale > 0 ? scale : 1; changed(); }
     CALayerContentsGravity contentsGravity() const { return m_p.contentsGravity; }
@@ -282,11 +292,22 @@ protected:
     // A new layer of the same class with the same own properties (no tree, no animations);
     // subclasses extend it to copy theirs.
     virtual Ref<CALayer> makeCopy() const;
-    void copyLayerPropertiesTo(CALayer& other) const { other.m_p = m_p; }
+    void copyLayerPropertiesTo(CALayer& other) const
+    {
+        (void)contents();
+        other.m_p = m_p;
+    }
     // Records a change of how this layer is drawn (see "Changes" above).
     void changed();
+    // Contents made only when something reads them (the renderer drawing a frame, contents()):
+    // records the change now, and the next read takes provideContents() once. A picture nobody
+    // looks at is never made. setContents drops the request.
+    void setContentsNeedProviding();
+    virtual CGImageRef provideContents() { return m_p.contents; }
 
 private:
+    void provideContentsNow() const;
+
     struct Properties {
         CGRect bounds {};
         CGPoint position {};
@@ -337,6 +358,7 @@ private:
     Ref<CALayer> m_mask;
     Weak<CALayerDelegate> m_delegate;
     bool m_needsDisplay = false;
+    bool m_contentsOnRead = false; // provideContents() is due before contents are read
     bool m_needsDisplayOnBoundsChange = false;
     bool m_needsLayout = false;
     std::vector<AnimationEntry> m_animations;
