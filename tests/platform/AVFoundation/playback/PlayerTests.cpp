@@ -74,6 +74,37 @@ TEST_F(PlayerTest, WithoutAnObserverThePlayerStopsAtTheEnd)
     EXPECT_TRUE(avtest::pixelNear(*layer->contents(), 32, 24, avtest::frameColour(1)));
 }
 
+TEST_F(PlayerTest, ALayerLookedAtLateShowsTheFrameOnScreenThen)
+{
+    // Three seconds: long enough that a late look skips ahead rather than stepping.
+    avtest::writeMovie(host("/var/mobile/Movies/long.mov"), { .width = 64, .height = 48, .frames = 30, .frameRate = 10, .audio = false });
+    auto player = AVPlayer::playerWithURL(NSURL::fileURLWithPath("/var/mobile/Movies/long.mov"));
+    auto layer = AVPlayerLayer::playerLayerWithPlayer(player);
+    player->play();
+    Clock::advance(0.25);
+    EXPECT_TRUE(avtest::pixelNear(*layer->contents(), 32, 24, avtest::frameColour(2)));
+
+    // Each new frame marks the layer changed, so a frame of the screen is asked for, which reads it.
+    for (int i = 3; i < 7; ++i) {
+        const auto stamp = layer->changeStamp();
+        Clock::advance(0.1);
+        ASSERT_GT(layer->changeStamp(), stamp) << "frame " << i;
+        EXPECT_TRUE(avtest::pixelNear(*layer->contents(), 32, 24, avtest::frameColour(i))) << "frame " << i;
+    }
+    // Looked at again only a second later: the frame on screen then.
+    Clock::advance(1.1);
+    EXPECT_TRUE(avtest::pixelNear(*layer->contents(), 32, 24, avtest::frameColour(17)));
+    Clock::advance(0.1); // and one by one again from there
+    EXPECT_TRUE(avtest::pixelNear(*player->currentFrame(), 32, 24, avtest::frameColour(18)));
+    EXPECT_TRUE(avtest::pixelNear(*layer->contents(), 32, 24, avtest::frameColour(18)));
+
+    // Paused and sought back while nobody looks: the frame at that time when looked at.
+    player->pause();
+    player->seekToTime(CMTimeMakeWithSeconds(0.55, 600));
+    Clock::advance(1.0);
+    EXPECT_TRUE(avtest::pixelNear(*layer->contents(), 32, 24, avtest::frameColour(5)));
+}
+
 TEST_F(PlayerTest, AFileThatIsNotAMovieShowsNothing)
 {
     std::ofstream(host("/var/mobile/Movies/bad.mov"), std::ios::binary) << std::string(1000, 'x');
