@@ -58,16 +58,20 @@ bool FrameCompositor::canStayInYUV(const AVFrame& source) const
         && m_transform.c == 0 && !m_callback;
 }
 
-MediaResult<FramePtr> FrameCompositor::compose(const AVFrame& source, double time)
+MediaResult<FramePtr> FrameCompositor::compose(AVFrame& source, double time)
 {
     return canStayInYUV(source) ? composeInYUV(source) : composeInRGBA(source, time);
 }
 
-MediaResult<FramePtr> FrameCompositor::composeInYUV(const AVFrame& source)
+MediaResult<FramePtr> FrameCompositor::composeInYUV(AVFrame& source)
 {
     FramePtr frame = makeFrame();
-    if (!m_overlay) {
-        // The encoder copies what it is given, so the decoder's picture can go as it is.
+    // The encoder copies what it is given, so the picture can go as it is; once the decoder
+    // holds no reference to it (no later frame predicts from it), the overlay goes straight on.
+    const bool inPlace = m_overlay && av_frame_is_writable(&source);
+    if (!m_overlay || inPlace) {
+        if (inPlace)
+            m_overlay->blend(source);
         const int ret = av_frame_ref(frame.get(), &source);
         if (ret < 0)
             return ffmpegError(MediaErrorCode::Codec, "referencing a frame", ret);

@@ -4,8 +4,9 @@
 // still overlay, compositor callback).
 //
 // The direct path - source already yuv420p at the render size, identity transform, no callback -
-// never leaves YUV: the frame is used as decoded, or copied once and the overlay blended into
-// the copy. Everything else goes through RGBA. One thread (the exporter's first stage).
+// never leaves YUV: the frame is used as decoded, or the overlay blended into it where nothing
+// else holds its buffers any more (the decoder has let it go), or else into a copy. Everything
+// else goes through RGBA. One thread (the exporter's first stage).
 #include <AVFoundation/media/FFmpeg.h>
 #include <AVFoundation/media/MediaTransform.h>
 #include <AVFoundation/media/OverlayBlender.h>
@@ -28,13 +29,15 @@ public:
     // one composed frame cannot stand for several output times.
     bool dependsOnTime() const { return static_cast<bool>(m_callback); }
 
-    // A new frame reference ready for the encoder (its pts unset).
-    MediaResult<FramePtr> compose(const AVFrame& source, double time);
+    // A new frame reference ready for the encoder (its pts unset). `source` may be blended in
+    // place (then the result references it, and `source` shows the composition from now on): a
+    // frame is composed once.
+    MediaResult<FramePtr> compose(AVFrame& source, double time);
 
 private:
     FrameCompositor() = default;
     bool canStayInYUV(const AVFrame& source) const;
-    MediaResult<FramePtr> composeInYUV(const AVFrame& source);
+    MediaResult<FramePtr> composeInYUV(AVFrame& source);
     MediaResult<FramePtr> composeInRGBA(const AVFrame& source, double time);
 
     // A frame of the render size in `format`, its buffer from a pool: the buffers come back once

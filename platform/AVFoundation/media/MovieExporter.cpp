@@ -9,6 +9,7 @@
 #include <AVFoundation/media/VideoEncoder.h>
 
 #include <cmath>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -18,6 +19,9 @@ namespace {
 
 // Enough frames in flight to keep both stages busy; each is one picture of the render size.
 constexpr std::size_t queueCapacity = 6;
+// Source frames decoded past the one being composed: what the camera's streams need before the
+// decoder lets a frame go (with more reference frames, the overlay goes into a copy).
+constexpr std::size_t composeLag = 4;
 
 // The first error of either stage wins; the other stage stops at its next check.
 class ExportFailure {
@@ -180,31 +184,46 @@ MediaStatus MovieExporter::run()
 
     // First stage: decode, pick the source frame on screen at each output time, compose.
     auto produce = [&]() -> MediaStatus {
-        FramePtr current;   // the latest source frame at or before the next output time
-        FramePtr composed;  // `current` composed, when that does not depend on the time
+        // A source frame is composed only once the decoder has gone `composeLag` frames past it:
+        // by then no later frame predicts from it, the decoder has let its buffers go, and the
+        // overlay can be blended into them without a copy.
+        struct Held {
+            FramePtr frame;
+            std::int64_t ticks = 0; // output frames it stands for
+        };
+        std::deque<Held> held; // oldest first; the back is the latest frame at or before the next output time
         FramePtr incoming = makeFrame();
         PacketPtr packet = makePacket();
-        std::int64_t tick = 0;
+        std::int64_t assigned = 0; // output frames given a source frame
+        std::int64_t tick = 0;     // output frames sent
         auto tickTime = [&](std::int64_t n) { return range.start + static_cast<double>(n) * s.frameDuration; };
 
-        auto emit = [&](const AVFrame& picture) -> MediaStatus {
-            FramePtr out;
-            if (composed && !(*compositor)->dependsOnTime()) {
-                out = makeFrame();
-                av_frame_ref(out.get(), composed.get());
-            } else {
-                auto made = (*compositor)->compose(picture, tickTime(tick) - range.start);
-                if (!made)
-                    return made.error();
-                out = std::move(made.value());
-                if (!(*compositor)->dependsOnTime()) {
-                    composed = makeFrame();
-                    av_frame_ref(composed.get(), out.get());
+        // Composes the oldest held frame and sends it for each output frame it stands for.
+        auto emitOldest = [&]() -> MediaStatus {
+            Held oldest = std::move(held.front());
+            held.pop_front();
+            FramePtr composed; // when the picture does not depend on the time
+            for (std::int64_t i = 0; i < oldest.ticks; ++i) {
+                if (m_cancelled)
+                    return cancelledError();
+                FramePtr out;
+                if (composed) {
+                    out = makeFrame();
+                    av_frame_ref(out.get(), composed.get());
+                } else {
+                    auto made = (*compositor)->compose(*oldest.frame, tickTime(tick) - range.start);
+                    if (!made)
+                        return made.error();
+                    out = std::move(made.value());
+                    if (!(*compositor)->dependsOnTime()) {
+                        composed = makeFrame();
+                        av_frame_ref(composed.get(), out.get());
+                    }
                 }
+                out->pts = tick++;
+                if (!queue.push({ std::move(out), nullptr }))
+                    return failure.get().value_or(cancelledError());
             }
-            out->pts = tick++;
-            if (!queue.push({ std::move(out), nullptr }))
-                return failure.get().value_or(cancelledError());
             return {};
         };
 
@@ -226,8 +245,6 @@ MediaStatus MovieExporter::run()
             if (item.value() == MovieSource::Item::AudioPacket) {
                 const double start = packet->pts * av_q2d(audioBase);
                 const double end = start + packet->duration * av_q2d(audioBase);
-                // From the start, packets that end at 0 are kept too: they hold the encoder's
-                // priming samples, which the decoder needs and the edit list hides.
                 const bool inRange = (end > range.start || range.start <= 0) && start < range.end();
                 if (inRange && audioEncoder) {
                     EncodedPacket kept;
@@ -250,29 +267,37 @@ MediaStatus MovieExporter::run()
                 }
                 continue;
             }
+            // The output times before this frame's show the latest frame before it, or this one
+            // for times before the first frame.
             const double time = source.frameTime(*incoming);
-            // Output times before this frame show the previous one (or this one, at the start).
-            while (tick < totalTicks && tickTime(tick) < time - 1e-6) {
-                if (auto status = emit(current ? *current : *incoming); !status)
-                    return status;
+            std::int64_t before = 0;
+            while (assigned < totalTicks && tickTime(assigned) < time - 1e-6)
+                ++assigned, ++before;
+            if (held.empty())
+                held.push_back({ std::move(incoming), before });
+            else {
+                held.back().ticks += before;
+                held.push_back({ std::move(incoming), 0 });
             }
-            current = std::move(incoming);
-            composed.reset();
             incoming = makeFrame();
-            if (tick >= totalTicks) {
+            // Frames that stand for no output time are dropped, not composed.
+            while (held.size() > 1 && held.front().ticks == 0)
+                held.pop_front();
+            if (held.size() > composeLag)
+                if (auto status = emitOldest(); !status)
+                    return status;
+            if (assigned >= totalTicks) {
                 videoDone = true;
                 if (!audioIn)
                     break;
             }
         }
-        if (!current)
+        if (held.empty())
             return MediaError { MediaErrorCode::NoVideoTrack, "no video frame in the exported range" };
-        while (tick < totalTicks) {
-            if (m_cancelled)
-                return cancelledError();
-            if (auto status = emit(*current); !status)
+        held.back().ticks += totalTicks - assigned;
+        while (!held.empty())
+            if (auto status = emitOldest(); !status)
                 return status;
-        }
         return {};
     };
 

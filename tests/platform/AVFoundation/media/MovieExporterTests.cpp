@@ -98,6 +98,47 @@ TEST_F(MovieExporterTest, OverlayAndCompositorPaintEveryFrame)
     }
 }
 
+TEST_F(MovieExporterTest, AHalfTransparentOverlayIsLaidOnceOnEveryFrame)
+{
+    // Frames the decoder predicts from one another: an overlay blended into a picture the decoder
+    // still uses, or twice into one, shows as a wrong colour under the half-covered square.
+    const std::string source = writeMovie("source.mov", 24);
+    constexpr std::uint8_t alpha = 128;
+    std::vector<std::uint8_t> pixels(64 * 48 * 4, 0);
+    for (int y = 16; y < 32; ++y)
+        for (int x = 16; x < 48; ++x) {
+            std::uint8_t* p = &pixels[(y * 64 + x) * 4];
+            p[0] = p[1] = p[2] = alpha; // premultiplied half-white
+            p[3] = alpha;
+        }
+    const CGImageRef overlay = CGImage::create(64, 48, std::move(pixels));
+    auto under = [&](Colour c) {
+        Colour out;
+        for (int i = 0; i < 3; ++i)
+            out[i] = static_cast<std::uint8_t>(alpha + c[i] * (255 - alpha) / 255);
+        return out;
+    };
+    // One output frame per source frame, and two (a composed frame sent twice).
+    for (const int perSource : { 1, 2 }) {
+        SCOPED_TRACE(testing::Message() << perSource << " output frames per source frame");
+        MovieExportSettings s = settingsFor("out.mov");
+        s.frameDuration = 0.1 / perSource;
+        s.overlay = overlay;
+        ASSERT_TRUE(MovieExporter(source, s).run().ok());
+        auto reader = MovieReader::open(s.outputPath);
+        ASSERT_TRUE(reader.ok());
+        EXPECT_EQ(reader.value()->info().videoTracks.at(0).frameCount, 24 * perSource);
+        for (int i = 0; i < 24 * perSource; ++i) {
+            SCOPED_TRACE(testing::Message() << "output frame " << i);
+            auto frame = reader.value()->nextFrame();
+            ASSERT_TRUE(frame.ok());
+            const Colour shown = frameColour(i / perSource);
+            EXPECT_TRUE(pixelNear(*frame->image, 32, 24, under(shown), 10));
+            EXPECT_TRUE(pixelNear(*frame->image, 8, 8, shown));
+        }
+    }
+}
+
 TEST_F(MovieExporterTest, SourceAudioIsCopiedUnchanged)
 {
     const std::string source = writeMovie("source.mov", 10);
