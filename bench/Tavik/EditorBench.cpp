@@ -16,6 +16,7 @@
 #include <Support/OursAndPeer.h>
 #include <Support/Pictures.h>
 #include <Support/SharedFixture.h>
+#include <Support/WindowPresenter.h>
 
 #include <Tavik/editor/PhotoEditorViewController.h>
 #include <Tavik/ui/ViewSnapshot.h>
@@ -40,6 +41,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -176,7 +178,11 @@ bool writeOverlayPNG(PhotoEditorViewController& editor, const std::string& path)
     return std::filesystem::file_size(path) == png.value().size();
 }
 
-void BM_EditorExport1080x1920_vs_FFmpeg(benchmark::State& state)
+// The save, and the same command lines as peers. `shown`: the editor is on screen while it saves,
+// its window presented as the simulator's window presents it, so the looping movie under the
+// canvas is decoded for every frame shown; headless, nothing is shown and the player decodes
+// nothing.
+void exportAgainstFFmpeg(benchmark::State& state, bool shown)
 {
     prepareDevice();
     const mediabench::ExportInputs* inputs = mediabench::exportInputsOnTwoCores(state);
@@ -207,14 +213,26 @@ void BM_EditorExport1080x1920_vs_FFmpeg(benchmark::State& state)
         rig.scribble();
         const double cpu = mediabench::processCPUSeconds();
         auto start = Steady::now();
+        std::optional<bench::WindowPresenter> presenter;
+        if (shown)
+            presenter.emplace(*rig.window, bench::WindowPresenter::desktopScale(*rig.window));
         rig.editor->saveButtonTapped();
         // The export is over when the save has reported (the library step is timed too, as
         // the user waits for it).
-        if (!Dispatch::runUntil([&] { return !rig.editor->isSaving(); }, 600)) {
+        const bool saved = presenter ? [&] {
+            while (rig.editor->isSaving() && since(start) < 600)
+                presenter->iterate();
+            return !rig.editor->isSaving();
+        }()
+                                     : Dispatch::runUntil([&] { return !rig.editor->isSaving(); }, 600);
+        if (!saved) {
             state.SkipWithError("the export did not finish");
             return;
         }
         const double ours = since(start);
+        if (presenter)
+            rounds.add("frames_shown_per_s", 1000 * double(presenter->presentedFrames()) / ours);
+        presenter.reset();
         // Every thread of the process while the save ran, the editor's looping player included.
         rounds.add("ours_cpu_s", 1000 * (mediabench::processCPUSeconds() - cpu));
         // A successful save dismisses the editor (animated); a failed one leaves it up.
@@ -247,7 +265,17 @@ void BM_EditorExport1080x1920_vs_FFmpeg(benchmark::State& state)
     }
     rounds.report(state);
 }
+void BM_EditorExport1080x1920_vs_FFmpeg(benchmark::State& state)
+{
+    exportAgainstFFmpeg(state, false);
+}
 BENCHMARK(BM_EditorExport1080x1920_vs_FFmpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_EditorExportShown1080x1920_vs_FFmpeg(benchmark::State& state)
+{
+    exportAgainstFFmpeg(state, true);
+}
+BENCHMARK(BM_EditorExportShown1080x1920_vs_FFmpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
