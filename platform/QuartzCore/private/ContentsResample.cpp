@@ -24,7 +24,9 @@ using kernels::Tap;
 Tap tapAt(double t, int n)
 {
     const double clamped = t > 0 ? std::min(t, double(n - 1)) : 0.0; // NaN too
-    const std::int64_t f = std::llround(clamped * 65536);
+    // Rounded to the nearest 1/65536 by truncation, the value being at least zero (a call to
+    // llround costs more than the rest of the tap).
+    const auto f = std::int64_t(clamped * 65536 + 0.5);
     Tap tap { std::int32_t(f >> 16), std::uint16_t((f >> 8) & 0xFF) };
     if (tap.index >= n - 1)
         tap = { n - 2, 256 };

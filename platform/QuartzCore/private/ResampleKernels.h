@@ -106,42 +106,22 @@ struct Vectors {
     using u64 = typename VectorTypes<N>::u64;
     static constexpr int pixels = N / 4; // per vector
 
-    // Widening and narrowing work within each 16-byte half, as the instructions do: the low
-    // widening takes pixels 0, 1 (and 4, 5), the high one pixels 2, 3 (and 6, 7).
-    static constexpr u8 low()
+    // Every channel of a and b blended as the scalar lerp does, in 16-bit lanes that each hold
+    // two channels of a pixel: the even channels kept low and shifted down after the products,
+    // the odd ones shifted down first and masked in place after, so that no widening or
+    // narrowing shuffles are needed. `w` weighs the pixel of each lane pair (lanes 2p, 2p + 1
+    // for pixel p).
+    KERNEL static u8 lerp(u8 a, u8 b, u16 w)
     {
-        if constexpr (N == 16)
-            return u8 { 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23 };
-        else
-            return u8 { 0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21,
-                53, 22, 54, 23, 55 };
-    }
-    static constexpr u8 narrow()
-    {
-        if constexpr (N == 16)
-            return u8 { 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30 };
-        else
-            return u8 { 0, 2, 4, 6, 8, 10, 12, 14, 32, 34, 36, 38, 40, 42, 44, 46, 16, 18, 20, 22, 24, 26, 28, 30, 48, 50,
-                52, 54, 56, 58, 60, 62 };
-    }
-    // Which widened half, and where in it, pixel p of a vector lands.
-    static constexpr bool inLowHalf(int p) { return p % 4 < 2; }
-    static constexpr int placeInHalf(int p) { return (p / 4) * 2 + p % 2; }
-
-    // Every channel of a and b blended as the scalar lerp does; `wLow` and `wHigh` weigh the
-    // pixels of the low and high widening, four lanes per pixel.
-    KERNEL static u8 lerp(u8 a, u8 b, u16 wLow, u16 wHigh)
-    {
-        constexpr u8 lo = low(), hi = low() + 8, pack = narrow();
-        const u8 zero {};
-        const u16 l = (u16(shuffle(a, zero, lo)) * (256 - wLow) + u16(shuffle(b, zero, lo)) * wLow) >> 8;
-        const u16 h = (u16(shuffle(a, zero, hi)) * (256 - wHigh) + u16(shuffle(b, zero, hi)) * wHigh) >> 8;
-        return shuffle(u8(l), u8(h), pack);
+        const u16 x = u16(a), y = u16(b), v = 256 - w;
+        const u16 even = ((x & 0xFF) * v + (y & 0xFF) * w) >> 8;
+        const u16 odd = ((x >> 8) * v + (y >> 8) * w) & 0xFF00;
+        return u8(even | odd);
     }
     KERNEL static u8 lerp(u8 a, u8 b, std::uint16_t w)
     {
         const u16 weight = w - u16 {};
-        return lerp(a, b, weight, weight);
+        return lerp(a, b, weight);
     }
 
     // A square tile of `pixels` vectors turned so that vector j's pixel k lands at line k,
@@ -174,19 +154,15 @@ struct Vectors {
     }
 };
 
-// Run weights laid out for Vectors<N>::lerp: per group of `pixels` taps, the low half's lanes
-// then the high half's. Taps past the last whole group have none (the kernels take them singly).
+// Run weights laid out for Vectors<N>::lerp: per group of `pixels` taps, each tap's weight in
+// its pixel's two lanes. Taps past the last whole group have none (the kernels take them singly).
 template <int N>
 std::vector<std::uint16_t> groupWeights(const std::vector<Tap>& taps)
 {
-    using V = Vectors<N>;
-    constexpr int P = V::pixels;
-    std::vector<std::uint16_t> weights(taps.size() / P * 2 * P * 2);
-    for (std::size_t g = 0; g + P <= taps.size(); g += P)
-        for (int p = 0; p < P; ++p) {
-            std::uint16_t* half = &weights[g / P * 4 * P + (V::inLowHalf(p) ? 0 : 2 * P)];
-            std::fill_n(half + 4 * V::placeInHalf(p), 4, taps[g + std::size_t(p)].weight);
-        }
+    constexpr int P = Vectors<N>::pixels;
+    std::vector<std::uint16_t> weights(taps.size() / P * 2 * P);
+    for (std::size_t i = 0; i < weights.size() / 2; ++i)
+        std::fill_n(&weights[2 * i], 2, taps[i].weight);
     return weights;
 }
 
@@ -198,7 +174,7 @@ KERNEL void sampleRow(const std::uint8_t* row, const Tap* taps, const std::uint1
     using V = Vectors<N>;
     constexpr int P = V::pixels;
     int i = 0;
-    for (; i + P <= count; i += P, weights += 4 * P) {
+    for (; i + P <= count; i += P, weights += 2 * P) {
         // Each tap's pair of pixels read at once, then split into first and second pixels.
         typename V::u64 lo, hi;
         for (int p = 0; p < P / 2; ++p) {
@@ -214,7 +190,7 @@ KERNEL void sampleRow(const std::uint8_t* row, const Tap* taps, const std::uint1
         odd = even + 1;
         const typename V::u32 first = shuffle(typename V::u32(lo), typename V::u32(hi), even);
         const typename V::u32 second = shuffle(typename V::u32(lo), typename V::u32(hi), odd);
-        store(line + i, V::lerp(typename V::u8(first), typename V::u8(second), load<typename V::u16>(weights), load<typename V::u16>(weights + 2 * P)));
+        store(line + i, V::lerp(typename V::u8(first), typename V::u8(second), load<typename V::u16>(weights)));
     }
     for (; i < count; ++i)
         line[i] = lerp(pixelAt(row + 4 * taps[i].index), pixelAt(row + 4 * taps[i].index + 4), taps[i].weight);
@@ -235,7 +211,8 @@ KERNEL void sampleColumns(const std::uint8_t* image, std::size_t stride, int col
     int i = 0;
     for (; i + P <= count; i += P) {
         // Rows a few taps ahead are fetched early: walking down the image is a stride the
-        // hardware does not predict.
+        // hardware does not predict. A tap's second row is most often the next tap's first:
+        // it is fetched only where it is not.
         for (int j = i + 24; j < std::min(i + 24 + P, count); ++j) {
             const std::uint8_t* ahead = base + std::size_t(taps[j].index) * stride;
             __builtin_prefetch(ahead);

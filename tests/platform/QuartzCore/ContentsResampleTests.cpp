@@ -148,6 +148,11 @@ TEST(ContentsResample, SeparablePassesMatchThePerPixelWalk)
                     const CGAffineTransform m = mapFor(u, *image, s.kx, s.ky, s.ox, s.oy);
                     CGImageRef reference = resampleContents(*image, m, w, h, shown, ResampleMethod::perPixel);
                     ASSERT_TRUE(reference);
+                    // Both vector widths round alike: their pictures are the same to the bit.
+                    CGImageRef wide = resampleContents(*image, m, w, h, shown, ResampleMethod::fastest);
+                    CGImageRef narrow = resampleContents(*image, m, w, h, shown, ResampleMethod::baseline);
+                    ASSERT_TRUE(wide && narrow);
+                    EXPECT_EQ(std::memcmp(wide->pixels()->data(), narrow->pixels()->data(), 4 * w * h), 0);
                     for (ResampleMethod method : { ResampleMethod::fastest, ResampleMethod::baseline }) {
                         CGImageRef fast = resampleContents(*image, m, w, h, shown, method);
                         ASSERT_TRUE(fast);
