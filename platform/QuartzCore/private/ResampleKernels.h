@@ -220,13 +220,28 @@ KERNEL void sampleColumns(const std::uint8_t* image, std::size_t stride, int col
             __builtin_prefetch(ahead + stride);
             __builtin_prefetch(ahead + stride + 63);
         }
-        for (int c = 0; c < blockLines; c += P) {
-            typename V::u32 tile[P];
+        if constexpr (N == 16) {
+            // With narrow vectors every column of the block fits in registers at once: each
+            // tap's rows are found and its weight spread once for all of them.
+            constexpr int tiles = blockLines / P;
+            typename V::u32 tile[tiles][P];
             for (int j = 0; j < P; ++j) {
-                const std::uint8_t* p = base + std::size_t(taps[i + j].index) * stride + 4 * c;
-                tile[j] = typename V::u32(V::lerp(load<typename V::u8>(p), load<typename V::u8>(p + stride), taps[i + j].weight));
+                const std::uint8_t* p = base + std::size_t(taps[i + j].index) * stride;
+                const typename V::u16 w = taps[i + j].weight - typename V::u16 {};
+                for (int t = 0; t < tiles; ++t)
+                    tile[t][j] = typename V::u32(V::lerp(load<typename V::u8>(p + N * t), load<typename V::u8>(p + stride + N * t), w));
             }
-            V::transposeStore(tile, lines + std::size_t(c) * pitch + i, pitch);
+            for (int t = 0; t < tiles; ++t)
+                V::transposeStore(tile[t], lines + std::size_t(t * P) * pitch + i, pitch);
+        } else {
+            for (int c = 0; c < blockLines; c += P) {
+                typename V::u32 tile[P];
+                for (int j = 0; j < P; ++j) {
+                    const std::uint8_t* p = base + std::size_t(taps[i + j].index) * stride + 4 * c;
+                    tile[j] = typename V::u32(V::lerp(load<typename V::u8>(p), load<typename V::u8>(p + stride), taps[i + j].weight));
+                }
+                V::transposeStore(tile, lines + std::size_t(c) * pitch + i, pitch);
+            }
         }
     }
     for (; i < count; ++i) {
