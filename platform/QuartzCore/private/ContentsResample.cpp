@@ -74,7 +74,7 @@ struct Separable {
 };
 
 // Null when the map is not separable or the image too small for the passes (a swapped map
-// needs a block's sixteen columns).
+// needs a block's worth of columns).
 std::optional<Separable> separable(const CGImage& image, const CGAffineTransform& m, int x0, int x1, int y0, int y1)
 {
     const bool swapped = m.a == 0 && m.d == 0;

@@ -46,7 +46,7 @@ private:
 //
 // A map that only scales and translates, possibly after a quarter turn or a mirror (b = c = 0,
 // or a = d = 0), is separable: the picture is then made in two vectorised passes, first along
-// the image axis that varies within a target row, into a block of eight lines kept in cache,
+// the image axis that varies within a target row, into a block of lines kept in cache,
 // then between two of those lines for each target row. The two methods differ by at most one
 // level per channel (the order in which the two interpolations round). With `buffers` the
 // picture's pixels come from them (every pixel is written, the clear ones too).

@@ -196,10 +196,11 @@ KERNEL void sampleRow(const std::uint8_t* row, const Tap* taps, const std::uint1
         line[i] = lerp(pixelAt(row + 4 * taps[i].index), pixelAt(row + 4 * taps[i].index + 4), taps[i].weight);
 }
 
-constexpr int blockLines = 16;
+constexpr int blockLines = 32;
 
-// Sixteen image columns from `column` on (a cache line of each image row), each sampled at
-// `count` taps down the image, into sixteen lines `pitch` pixels apart. Per group of taps, each
+// `blockLines` image columns from `column` on (two cache lines of each image row, so that each
+// visit of a row down the image fetches more than one), each sampled at `count` taps down the
+// image, into as many lines `pitch` pixels apart. Per group of taps, each
 // tap's two image rows are read whole and blended, and the square tiles so made are transposed.
 template <int N>
 KERNEL void sampleColumns(const std::uint8_t* image, std::size_t stride, int column, const Tap* taps, int count,
@@ -211,14 +212,15 @@ KERNEL void sampleColumns(const std::uint8_t* image, std::size_t stride, int col
     int i = 0;
     for (; i + P <= count; i += P) {
         // Rows a few taps ahead are fetched early: walking down the image is a stride the
-        // hardware does not predict. A tap's second row is most often the next tap's first:
-        // it is fetched only where it is not.
+        // hardware does not predict.
         for (int j = i + 24; j < std::min(i + 24 + P, count); ++j) {
             const std::uint8_t* ahead = base + std::size_t(taps[j].index) * stride;
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 63);
-            __builtin_prefetch(ahead + stride);
-            __builtin_prefetch(ahead + stride + 63);
+            for (int k = 0; k < 4 * blockLines; k += 64) {
+                __builtin_prefetch(ahead + k);
+                __builtin_prefetch(ahead + stride + k);
+            }
+            __builtin_prefetch(ahead + 4 * blockLines - 1);
+            __builtin_prefetch(ahead + stride + 4 * blockLines - 1);
         }
         if constexpr (N == 16) {
             // With narrow vectors every column of the block fits in registers at once: each
@@ -316,8 +318,8 @@ KERNEL void blendLinesOver(const std::uint32_t* a, const std::uint32_t* b, std::
 // One target row per line tap, one target pixel per run tap, written from `out` on (the first
 // row's first pixel; rows `pitch` pixels apart), stored or laid over it (`Over`); a source
 // whose alpha is not to be read gives `opaque` the alpha bits. Lines are
-// made into a block of sixteen kept in cache: image rows one by one as the target rows ask for
-// them, image columns all sixteen at once.
+// made into a block of `blockLines` kept in cache: image rows one by one as the target rows ask
+// for them, image columns all at once.
 template <int N, bool Over = false>
 KERNEL void separablePasses(const std::uint8_t* src, std::size_t stride, bool swapped, int lineCount,
     const std::vector<Tap>& runTaps, const std::vector<Tap>& lineTaps, bool forwards, std::size_t pitch, std::uint8_t* out,
@@ -338,7 +340,7 @@ KERNEL void separablePasses(const std::uint8_t* src, std::size_t stride, bool sw
             made = 0;
             if (swapped) {
                 sampleColumns<N>(src, stride, first, runTaps.data(), count, block.data(), linePitch);
-                made = (1u << blockLines) - 1;
+                made = ~0u >> (32 - blockLines);
             }
         }
         for (int k : { tap.index - first, tap.index + 1 - first })

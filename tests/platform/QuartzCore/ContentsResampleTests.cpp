@@ -122,9 +122,9 @@ TEST(ContentsResample, SeparablePassesMatchThePerPixelWalk)
         int width, height;
         std::size_t padding;
     };
-    // Odd sizes; a 16-pixel-wide image (one block of columns exactly); padded rows; two-pixel,
+    // Odd sizes; a 32-pixel-wide image (one block of columns exactly); padded rows; two-pixel,
     // one-pixel and narrow images (the last ones take the per-pixel walk either way).
-    const Size sizes[] = { { 37, 23, 0 }, { 16, 41, 0 }, { 53, 19, 20 }, { 2, 31, 0 }, { 29, 2, 4 }, { 1, 1, 0 }, { 5, 3, 0 } };
+    const Size sizes[] = { { 37, 23, 0 }, { 32, 41, 0 }, { 53, 19, 20 }, { 2, 31, 0 }, { 29, 2, 4 }, { 1, 1, 0 }, { 5, 3, 0 } };
     struct Scale {
         double kx, ky, ox, oy;
     };
