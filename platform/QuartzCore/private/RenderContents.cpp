@@ -339,15 +339,20 @@ bool composePlacedContents(cairo_t* cr, const CALayer& layer, const DeviceClip& 
     const std::size_t stride = std::size_t(cairo_image_surface_get_stride(target));
     if (!pixels)
         return false;
-    // Each clip rectangle (device space, disjoint) takes its part of the shown picture.
+    // Each clip rectangle (device space, disjoint) takes its part of the shown picture. Whether
+    // a part can be laid in depends on the picture and its map alone, so the first part tried
+    // decides for all: refused, nothing has been touched and the picture is painted.
+    bool laid = false;
     for (std::size_t i = 0; i < clip.count; ++i) {
         const CGRect part = CGRectIntersection(map.shown, CGRectOffset(clip.rects[i], -m.x0, -m.y0));
         if (CGRectIsNull(part) || CGRectIsEmpty(part))
             continue;
         if (!composeContents(*layer.contents(), map.toImage, part, pixels, std::size_t(width), std::size_t(height), stride, dx, dy)) {
-            if (i == 0)
-                return false; // nothing touched yet: painted the ordinary way
+            if (!laid)
+                return false;
+            continue;
         }
+        laid = true;
     }
     cairo_surface_mark_dirty(target);
     std::lock_guard guard(cache->lock);

@@ -179,6 +179,40 @@ TEST(PlacedContents, LaidOverABackdropAsTheTransformedDraw)
         }
 }
 
+// A picture the straight-in path cannot take (a quarter-turned one too narrow for its passes)
+// is painted the ordinary way, even where the first damaged part of its layer misses the
+// picture (a band beside a fitted picture).
+TEST(PlacedContents, APictureThatCannotBeLaidInIsPaintedInEveryDamagedPart)
+{
+    auto make = [](bool placed) {
+        auto root = pictureLayer(CALayerContentsOrientation::right, CALayerContentsGravity::resizeAspect, placed,
+            { { 3, 5 }, { 60, 100 } }, { 12, 54 });
+        auto dot = CALayer::layer();
+        dot->setFrame({ { 10, 10 }, { 2, 2 } });
+        dot->setBackgroundColor({ 1, 0, 0, 1 });
+        root->addSublayer(dot);
+        return root;
+    };
+    // Two changes far apart over the layer: one in the band above the fitted picture, the
+    // other over the picture.
+    auto change = [](CALayer& root) {
+        root.sublayers()[1]->setBackgroundColor({ 0, 1, 0, 1 });
+        auto band = CALayer::layer();
+        band->setFrame({ { 20, 52 }, { 20, 6 } });
+        band->setBackgroundColor({ 0, 0, 1, 0.5 });
+        root.addSublayer(band);
+    };
+    auto placedRoot = make(true);
+    CARetainedFrame frame;
+    frame.update(*placedRoot, { 70, 110 }, 2);
+    change(*placedRoot);
+    ASSERT_GE(frame.update(*placedRoot, { 70, 110 }, 2).size(), 2u) << "the changes are apart";
+    auto generalRoot = make(false);
+    change(*generalRoot);
+    auto expected = CARenderer::shared().renderImage(*generalRoot, { 70, 110 }, 2);
+    EXPECT_LE(largestDifference(expected, frame.copyImage()), 6);
+}
+
 // Where the layer's corner falls on a device pixel, each render lays the picture straight in
 // (no picture is kept between renders, and a retained frame with nothing changed draws
 // nothing); off the pixel grid the picture is made once per picture and pixel size and kept.
