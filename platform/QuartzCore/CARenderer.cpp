@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 #include <cmath>
 #include <vector>
@@ -276,14 +277,23 @@ private:
         m_open = state.open;
     }
 
-    // The whole device pixels inside `rect` (user space), null under a turn.
-    CGRect wholePixelsInside(const CGRect& rect) const
+    // The current user-to-device transform, or nothing under a turn.
+    std::optional<CGAffineTransform> uprightTransform() const
     {
         cairo_matrix_t m;
         cairo_get_matrix(m_cr, &m);
         if (m.xy != 0 || m.yx != 0)
+            return std::nullopt;
+        return CGAffineTransform { m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 };
+    }
+
+    // The whole device pixels inside `rect` (user space), null under a turn.
+    CGRect wholePixelsInside(const CGRect& rect) const
+    {
+        const std::optional<CGAffineTransform> toDevice = uprightTransform();
+        if (!toDevice)
             return CGRectNull;
-        const CGRect d = CGRectApplyAffineTransform(rect, CGAffineTransform { m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 });
+        const CGRect d = CGRectApplyAffineTransform(rect, *toDevice);
         const double x0 = std::ceil(CGRectGetMinX(d)), y0 = std::ceil(CGRectGetMinY(d));
         const double x1 = std::floor(CGRectGetMaxX(d)), y1 = std::floor(CGRectGetMaxY(d));
         return x1 > x0 && y1 > y0 ? CGRectMake(x0, y0, x1 - x0, y1 - y0) : CGRectNull;
@@ -308,13 +318,12 @@ private:
         m_open = rect ? CGRectIntersection(m_open, wholePixelsInside(*rect)) : CGRectNull;
         if (!m_clipKnown)
             return;
-        cairo_matrix_t m;
-        cairo_get_matrix(m_cr, &m);
-        if (!rect || m.xy != 0 || m.yx != 0) {
+        const std::optional<CGAffineTransform> toDevice = uprightTransform();
+        if (!rect || !toDevice) {
             m_clipKnown = false;
             return;
         }
-        const CGRect device = CGRectApplyAffineTransform(*rect, CGAffineTransform { m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 });
+        const CGRect device = CGRectApplyAffineTransform(*rect, *toDevice);
         const std::size_t begin = m_clip.size();
         for (std::size_t i = m_clipBegin; i < begin; ++i) {
             const CGRect part = CGRectIntersection(m_clip[i], device);
@@ -331,11 +340,10 @@ private:
     {
         if (!m_cover || radius > 0)
             return false;
-        cairo_matrix_t m;
-        cairo_get_matrix(m_cr, &m);
-        if (m.xy != 0 || m.yx != 0)
+        const std::optional<CGAffineTransform> toDevice = uprightTransform();
+        if (!toDevice)
             return false;
-        const CGRect d = CGRectApplyAffineTransform(bounds, CGAffineTransform { m.xx, m.yx, m.xy, m.yy, m.x0, m.y0 });
+        const CGRect d = CGRectApplyAffineTransform(bounds, *toDevice);
         const CGRect box = m_cover->box;
         const CGRect hidden = CGRectIntersection(d, box);
         if (CGRectIsNull(hidden) || CGRectIsEmpty(hidden))

@@ -469,14 +469,14 @@ bool isOpaqueInside(cairo_surface_t* picture, const Cross& inside)
     return !inside.wide.empty() && !inside.tall.empty() && opaqueOver(picture, inside.wide) && opaqueOver(picture, inside.tall);
 }
 
-// The finished picture of the backdrop in the box at device resolution: scaled back, cut to
-// the corner shape and faded by `alpha`. Kept while the backdrop stays as it is.
 SamplePixels pixelsOf(cairo_surface_t* sample)
 {
     return { cairo_image_surface_get_data(sample), cairo_image_surface_get_width(sample),
         cairo_image_surface_get_height(sample), cairo_image_surface_get_stride(sample) };
 }
 
+// The finished picture of the backdrop in the box at device resolution: scaled back, cut to
+// the corner shape and faded by `alpha`. Kept while the backdrop stays as it is.
 cairo_surface_t* makeFullPicture(const CALayer& layer, const Backdrop& backdrop, double alpha)
 {
     cairo_surface_t* picture = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, backdrop.width, backdrop.height);
@@ -577,12 +577,14 @@ bool placeDirectly(cairo_t* cr, const CALayer& layer, const Backdrop& backdrop, 
     const TargetPixels pixels { cairo_image_surface_get_data(target), cairo_image_surface_get_width(target),
         cairo_image_surface_get_height(target), cairo_image_surface_get_stride(target) };
     const int originX = int(left), originY = int(top);
+    // A piece of the box (box pixels) within a clip rectangle (target pixels).
+    auto within = [&](const PixelRect& c, const PixelRect& p) {
+        return PixelRect { std::max(c.x0, originX + p.x0), std::max(c.y0, originY + p.y0), std::min(c.x1, originX + p.x1),
+            std::min(c.y1, originY + p.y1) };
+    };
     forEachPiece({ 0, 0, backdrop.width, backdrop.height }, inside, true, [&](const PixelRect& p) {
-        for (const PixelRect& c : clips) {
-            PixelRect area { std::max(c.x0, originX + p.x0), std::max(c.y0, originY + p.y0), std::min(c.x1, originX + p.x1),
-                std::min(c.y1, originY + p.y1) };
-            placeScaledSample(pixelsOf(backdrop.surface), backdrop.scale, originX, originY, pixels, area, alpha, opaque);
-        }
+        for (const PixelRect& c : clips)
+            placeScaledSample(pixelsOf(backdrop.surface), backdrop.scale, originX, originY, pixels, within(c, p), alpha, opaque);
     });
 
     // Along the edge, the corner shape's coverage (as Cairo rasterises it) cuts the sample.
@@ -608,11 +610,8 @@ bool placeDirectly(cairo_t* cr, const CALayer& layer, const Backdrop& backdrop, 
     cairo_surface_flush(mask);
     const MaskPixels cut { coverage.data(), maskStride, originX, originY };
     for (const PixelRect& p : edge)
-        for (const PixelRect& c : clips) {
-            PixelRect area { std::max(c.x0, originX + p.x0), std::max(c.y0, originY + p.y0), std::min(c.x1, originX + p.x1),
-                std::min(c.y1, originY + p.y1) };
-            placeScaledSample(pixelsOf(backdrop.surface), backdrop.scale, originX, originY, pixels, area, alpha, false, cut);
-        }
+        for (const PixelRect& c : clips)
+            placeScaledSample(pixelsOf(backdrop.surface), backdrop.scale, originX, originY, pixels, within(c, p), alpha, false, cut);
     cairo_surface_destroy(mask);
     cairo_surface_mark_dirty(target);
     return true;
