@@ -245,6 +245,8 @@ MediaStatus MovieExporter::run()
             if (item.value() == MovieSource::Item::AudioPacket) {
                 const double start = packet->pts * av_q2d(audioBase);
                 const double end = start + packet->duration * av_q2d(audioBase);
+                // From the start, packets that end at 0 are kept too: they hold the encoder's
+                // priming samples, which the decoder needs and the edit list hides.
                 const bool inRange = (end > range.start || range.start <= 0) && start < range.end();
                 if (inRange && audioEncoder) {
                     EncodedPacket kept;
