@@ -29,10 +29,16 @@ public:
         std::filesystem::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << text;
     }
+    // The file's bytes; empty when it cannot be opened or read (a /proc file whose process
+    // ends while it is read fails that way).
     static std::string read(const std::filesystem::path& file)
     {
         std::ifstream in(file, std::ios::binary);
-        return { std::istreambuf_iterator<char>(in), {} };
+        try {
+            return { std::istreambuf_iterator<char>(in), {} };
+        } catch (const std::ios_base::failure&) {
+            return {};
+        }
     }
 
 private:

@@ -19,8 +19,7 @@ struct ProcessInfo {
 };
 std::optional<ProcessInfo> info(pid_t pid)
 {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(in)), {});
+    const std::string text = TemporaryFolder::read("/proc/" + std::to_string(pid) + "/stat");
     auto close = text.rfind(')');
     if (close == std::string::npos)
         return std::nullopt;
