@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -64,6 +65,16 @@ bool eventually(Condition condition, double seconds = 20)
 
 struct ProcessEndTests : testing::Test {
     TemporaryFolder folder;
+    std::vector<pid_t> unfinished; // simulators started and not yet waited for
+
+    // A test that stops early still ends what it started (its apps then end by themselves).
+    void TearDown() override
+    {
+        for (pid_t sim : unfinished) {
+            kill(sim, SIGKILL);
+            waitpid(sim, nullptr, 0);
+        }
+    }
 
     // tavik-sim with `arguments`, standard error into a file; its pid.
     pid_t start(const std::vector<std::string>& arguments)
@@ -91,6 +102,8 @@ struct ProcessEndTests : testing::Test {
             execv(argv[0], argv.data());
             _exit(127);
         }
+        if (pid > 0)
+            unfinished.push_back(pid);
         return pid;
     }
     // The one host the simulator started, once it runs the app's own program: between fork and
@@ -116,6 +129,7 @@ struct ProcessEndTests : testing::Test {
     {
         int status = 0;
         waitpid(sim, &status, 0);
+        std::erase(unfinished, sim);
         return status;
     }
     std::string errors() { return TemporaryFolder::read(folder.path() / "stderr.txt"); }
